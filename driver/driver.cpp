@@ -3,9 +3,13 @@
 #include <cstdlib>
 #include <utility>
 
+#include "driver/codec.h"
+
 namespace keyvane {
 
 PRLock* gDriverLock = nullptr;
+Codec* gCodec = nullptr;
+TSpyCode* gSpy = nullptr;
 
 namespace {
 
@@ -18,6 +22,7 @@ void DestroyDriverLock() {
   gDriverLock = PR_NewLock();
   // Inside a library, atexit fills the library's own table, which runs when it is unloaded.
   std::atexit(DestroyDriverLock);
+  gCodec = M624Codec::Create();
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 namespace keyvane {
 
 SerialPort::SerialPort(const char* portName) {
-  PR_snprintf(name.data(), sizeof name - 1, "%.254s", portName);
+  PR_snprintf(name.data(), sizeof name - 1, "%.254s", portName ? portName : "");
 }
 
 bool SerialPort::Open() {

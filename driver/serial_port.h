@@ -13,7 +13,8 @@ namespace keyvane {
 // calls the host may unplug or share the port.
 class SerialPort : public platform::LineSettings {
  public:
-  // Reads no more than the first 254 characters of the name, terminated or not.
+  // Reads no more than the first 254 characters of the name, terminated or not. A null name,
+  // like an empty one, fails to open.
   explicit SerialPort(const char* portName = "COM1");
   SerialPort(const SerialPort&) = delete;
   SerialPort& operator=(const SerialPort&) = delete;

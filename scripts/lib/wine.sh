@@ -10,7 +10,7 @@ start_wine() {
   need_packages wine64 libz-mingw-w64
   export KEYVANE_WINE=$wine_home/wine WINEARCH=win32 WINEDEBUG=-all
   export WINESERVER=/usr/lib/wine/wineserver64
-  export WINEDLLOVERRIDES='mscoree,mshtml=;winemenubuilder.exe=d'
+  export WINEDLLOVERRIDES='mscoree,mshtml=;winemenubuilder.exe,winedbg.exe=d'
   cached "$wine_home" install_wine
 
   say "Starting Wine"

@@ -14,7 +14,7 @@ static void (*Export(HMODULE dll, const char* name))(void) {
 
 static DWORD WINAPI Use(void* dll) {
   CHECK(CALL(dll, BuildDriver)() == 0);
-  CHECK(CALL(dll, GetMifareCardPhyID)() == -1);
+  CHECK(CALL(dll, CheckCardWritable)("COM99", 0, 0) == -1);
   CHECK(CALL(dll, DestroyDriver)() == 0);
   return 0;
 }

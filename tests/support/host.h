@@ -1,0 +1,11 @@
+// The process that has the library loaded: this one, or relay.exe under Wine.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+
+pid_t HostProcess();
+
+// The name under which the host reaches a file or device.
+std::string HostPath(const std::string& path);

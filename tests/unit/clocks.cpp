@@ -1,0 +1,32 @@
+#include "tests/unit/clocks.h"
+
+#include <gtest/gtest.h>
+#include <prinrval.h>
+#include <prtime.h>
+
+namespace {
+
+PRTime gFixedTime = 0;
+PRIntervalTime gIntervalOffset = 0;
+
+}  // namespace
+
+PRTime RealNow() asm("__real_PR_Now");
+PRTime FakeNow() asm("__wrap_PR_Now");
+PRTime FakeNow() { return gFixedTime ? gFixedTime : RealNow(); }
+
+PRIntervalTime RealIntervalNow() asm("__real_PR_IntervalNow");
+PRIntervalTime FakeIntervalNow() asm("__wrap_PR_IntervalNow");
+PRIntervalTime FakeIntervalNow() { return RealIntervalNow() + gIntervalOffset; }
+
+WallClockAt::WallClockAt(const char* time) {
+  EXPECT_EQ(PR_ParseTimeString(time, PR_FALSE, &gFixedTime), PR_SUCCESS) << time;
+}
+
+WallClockAt::~WallClockAt() { gFixedTime = 0; }
+
+IntervalClockWrapsIn::IntervalClockWrapsIn(uint32_t milliseconds) {
+  gIntervalOffset = 0 - RealIntervalNow() - PR_MillisecondsToInterval(milliseconds);
+}
+
+IntervalClockWrapsIn::~IntervalClockWrapsIn() { gIntervalOffset = 0; }

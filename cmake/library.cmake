@@ -1,9 +1,9 @@
 # The product: keyvane.dll or libkeyvane.so, exporting what keyvane.def lists.
 add_library(keyvane SHARED keyvane.def)
-target_link_libraries(keyvane PRIVATE keyvane_driver keyvane_proto)
+target_link_libraries(keyvane PRIVATE keyvane_client)
 set_target_properties(keyvane PROPERTIES
   LINKER_LANGUAGE CXX
-  LINK_LIBRARY_OVERRIDE "WHOLE_ARCHIVE,keyvane_driver,keyvane_proto")
+  LINK_LIBRARY_OVERRIDE "WHOLE_ARCHIVE,keyvane_client,keyvane_driver,keyvane_proto")
 
 if(WIN32)
   configure_file(cmake/version.rc.in version.rc)

@@ -1,4 +1,7 @@
 # The library reads no configuration when it runs, so what differs between installations is built in.
+set(demo_account demo-account)
+set(KEYVANE_SERVICE_ACCOUNT ${demo_account} CACHE STRING
+  "The name, and also the password, with which GuestCheckIn and its kin connect to the server")
 set(KEYVANE_TEST_PATTERN 0xA55AC33C CACHE STRING
   "What CCCBBB writes into block 3 and reads back: 32 bits in hex, sent low byte first")
 set(KEYVANE_CARD_CODE 0x4B56444B CACHE STRING
@@ -10,5 +13,14 @@ foreach(setting KEYVANE_TEST_PATTERN KEYVANE_CARD_CODE)
     message(FATAL_ERROR "${setting} must be 0x and up to eight hex digits, not all zero")
   endif()
 endforeach()
+
+if(KEYVANE_SERVICE_ACCOUNT STREQUAL "")
+  message(FATAL_ERROR "KEYVANE_SERVICE_ACCOUNT must not be empty")
+endif()
+
+# The account reaches the compiler in a file and as escapes: it appears on no command line that a
+# failed build would print, and none of its characters can end the string.
+string(HEX "${KEYVANE_SERVICE_ACCOUNT}" account_hex)
+string(REGEX REPLACE "(..)" "\\\\x\\1" account_escapes "${account_hex}")
 
 configure_file(cmake/settings.h.in generated/settings.h)

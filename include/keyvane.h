@@ -11,6 +11,16 @@
  *               A call opens it for itself alone, at 9600 8N1, and closes it before returning.
  *   a1, a2      not used by the library; pass 0.
  *   accessCode  the 32-bit code without which a card ignores writes.
+ *   host        the server's numeric IPv4 address, such as "192.0.2.10". Names are not looked up.
+ *   roomInfo    six words: [0] building, [1] floor and [2] room, by the server's numbers; [3] a
+ * flag; [4] the unit of the stay, KEYVANE_YEARS to KEYVANE_HOURS; [5] how many of them. lockInfo
+ * the same for a cabinet, with region, subregion and lock in [0] to [2].
+ *
+ * An issue stamp is a CardStamp in 32 bits, in the format that the server's configuration selects:
+ *   A  year modulo 16 in bits 28-25, month 24-21, day 20-16, hour 15-11, word8 5-0
+ *   B  year - 2000 in bits 31-25, month 24-21, day 20-16, hour 15-11, word7 10-5, word8 4-0
+ * Door-lock driver 0 uses A. Door-lock drivers 1 and 2, and cabinet-lock driver 0, use B. With any
+ * other driver, an operation that needs a stamp gives -1.
  */
 #ifndef KEYVANE_H
 #define KEYVANE_H
@@ -29,7 +39,19 @@ extern "C" {
 
 /* ---- Results ---- */
 
-enum { KEYVANE_OK = 0, KEYVANE_FAILED = -1 };
+enum {
+  KEYVANE_OK = 0,
+  KEYVANE_FAILED = -1,
+  /* Only the lockClient functions return these. */
+  KEYVANE_CONNECT_FAILED = -101,    /* no TCP connection, or `host` is no numeric IPv4 address */
+  KEYVANE_SEND_FAILED = -104,       /* the connection is closed or broken */
+  KEYVANE_NO_REPLY = -105,          /* no usable reply; takes 3 to about 6.2 seconds */
+  KEYVANE_REFUSED = -106,           /* the server refused, or has no such lock or record */
+  KEYVANE_CARD_WRITE_FAILED = -107, /* the write callback failed */
+  KEYVANE_CARD_READ_FAILED = -108,  /* the read callback failed */
+  KEYVANE_CARD_CLEAR_FAILED = -109, /* the clear callback failed */
+  KEYVANE_NOT_A_GUEST_CARD = -110   /* a check-out by card found a kind other than 1 */
+};
 
 /* ---- Records ---- */
 
@@ -190,6 +212,108 @@ int KEYVANE_CALL ClearDoorOpenRecord(const char* port);
 
 /* Returns the version, 0 to 65535, or -1. It comes with the log, and takes as long to fetch. */
 int KEYVANE_CALL GetFirmwareVersion(const char* port);
+
+/*
+ * ---- Guests, in one call each ----
+ *
+ * Each connects to the server with the service account that is built into the library, does one
+ * thing for a door lock, and disconnects. It holds the encoder's lock throughout. Connecting has no
+ * time-out but the operating system's. Nothing is retried, and a failure undoes nothing.
+ */
+
+/*
+ * Records the stay, writes the guest's card and marks the room occupied. The flag goes onto the
+ * card, and into the record as `isReportlost`. A stay in years, months or days ends at the server's
+ * check-out hour. After -1 the card may nevertheless have been written: clear it or keep it.
+ */
+int KEYVANE_CALL GuestCheckIn(const char* port, int a1, const char* host, int tcpPort,
+                              const char* guestName, const int roomInfo[6]);
+
+/*
+ * With a null `roomInfo`, by card: finds the record of the card on the encoder, clears the card and
+ * closes the record. Otherwise by room, which reads only words 0 to 3 and touches no card: with the
+ * flag 0 it closes the room's first open record, and with any other has the server close the
+ * room's records. The room becomes vacant, unless one record was closed and room-mates stay on.
+ */
+int KEYVANE_CALL GuestCheckOut(const char* port, int a1, const char* host, int tcpPort,
+                               const int* roomInfo);
+
+/* Reads the card: out[0] is its kind, out[1] its issue stamp, out[2] its flag. `out` may be null.
+ */
+int KEYVANE_CALL ReadUserCard(const char* port, int a1, const char* host, int tcpPort,
+                              uint32_t out[3]);
+
+enum { KEYVANE_DUMP_ROOMS = 3 };
+
+/*
+ * With KEYVANE_DUMP_ROOMS, creates or overwrites a text file: the line "order\tname\taddress", and
+ * for each door lock its index, name and packed address, each line ending in CR LF. The file is not
+ * opened until everything has been fetched, nor if the addresses need more than 32 bits; a failed
+ * write leaves it incomplete. Any other `kind` only connects, and returns 0.
+ */
+int KEYVANE_CALL DumpServerDataToFile(const char* host, int tcpPort, const char* path, int kind);
+
+/*
+ * ---- A client that the host drives itself ----
+ *
+ * For cabinets, another account, other card hardware, or results that say what went wrong. Call
+ * lockClientInit, lockClientConnect, any number of operations, and lockClientFree. These take no
+ * lock, so use each client from one thread at a time. Every operation can give -104, -105 or -106,
+ * and gives -1 on a client that was never connected.
+ */
+
+typedef struct LockClient LockClient;
+
+/*
+ * A client reaches the card through these; ClearCard, ReadCard and WriteCard fit. They get the
+ * operation's `port` and `a1` unchanged and the server's access code, and return 0 for success.
+ */
+typedef int(KEYVANE_CALL* ClearCardCallback)(const char* port, int a1, uint32_t accessCode);
+typedef int(KEYVANE_CALL* ReadCardCallback)(const char* port, int a1, uint32_t accessCode,
+                                            CardRecord* out);
+typedef int(KEYVANE_CALL* WriteCardCallback)(const char* port, int a1, uint32_t accessCode,
+                                             CardRecord* record);
+
+/* Returns null if memory has run out. A null callback counts as one that always fails. */
+LockClient* KEYVANE_CALL lockClientInit(ClearCardCallback clear, ReadCardCallback read,
+                                        WriteCardCallback write);
+
+/* Disconnects and frees the client. Null is allowed. */
+void KEYVANE_CALL lockClientFree(LockClient* client);
+
+/*
+ * Drops any earlier connection and session, connects to the TCP port `port`, and opens a session.
+ * Can give -101, -104, -105, and -106 if the server refuses the account.
+ */
+int KEYVANE_CALL lockClientConnect(LockClient* client, const char* host, int port, const char* name,
+                                   const char* password);
+
+/* As ReadUserCard. Can also give -108. */
+int KEYVANE_CALL lockClientDoReadCard4Doorlock(LockClient* client, const char* port, int a1,
+                                               uint32_t out[3]);
+int KEYVANE_CALL lockClientDoReadCard4Cabinetlock(LockClient* client, const char* port, int a1,
+                                                  uint32_t out[3]);
+
+/*
+ * As GuestCheckIn; the record names the service account as its creator, whoever has connected. Can
+ * also give -107. A cabinet's CardRecord has no roomAddress and no validity, and holds the region,
+ * subregion and lock numbers in addressBits.
+ */
+int KEYVANE_CALL lockClientDoCheckIn4Doorlock(LockClient* client, const char* port, int a1,
+                                              const char* guestName, const int roomInfo[6]);
+int KEYVANE_CALL lockClientDoCheckIn4Cabinetlock(LockClient* client, const char* port, int a1,
+                                                 const char* guestName, const int lockInfo[6]);
+
+/* As GuestCheckOut. By card, can also give -108, -109 and -110. */
+int KEYVANE_CALL lockClientDoCheckOut4Doorlock(LockClient* client, const char* port, int a1,
+                                               const int* roomInfo);
+int KEYVANE_CALL lockClientDoCheckOut4Cabinetlock(LockClient* client, const char* port, int a1,
+                                                  const int* lockInfo);
+
+enum { KEYVANE_CLIENT_DUMP_ROOMS = 11 };
+
+/* As DumpServerDataToFile, but the `kind` that writes the file is KEYVANE_CLIENT_DUMP_ROOMS. */
+int KEYVANE_CALL lockClientDoDumpRoomAddress(LockClient* client, const char* path, int kind);
 
 /* ---- Functions that use neither the encoder nor the server, and take no lock ---- */
 

@@ -14,8 +14,23 @@
 #include "tests/relay/wire.h"
 #include "tests/support/host.h"
 
+struct LockClient {
+  ClearCardCallback clear;
+  ReadCardCallback read;
+  WriteCardCallback write;
+  int handle;  // in relay.exe
+};
+
 namespace relay {
 namespace {
+
+// The client whose operation this thread is in.
+thread_local const LockClient* gCaller = nullptr;
+
+int Enter(const LockClient* client) {
+  gCaller = client;
+  return client ? client->handle : 0;
+}
 
 struct Pipe {
   Pipe() {
@@ -57,7 +72,7 @@ struct Relay {
     input.in = {};
     int status = 0;
     if (waitpid(pid, &status, 0) != pid || status != 0) {
-      std::fputs("relay.exe did not end cleanly\n", stderr);
+      std::fprintf(stderr, "relay.exe ended with status %#x\n", status);
       std::abort();
     }
   }
@@ -87,7 +102,16 @@ void ReceiveBytes(void* bytes, size_t count) {
   if (!sim::ReceiveAll(Connection(), bytes, count)) throw std::runtime_error("relay.exe has died");
 }
 
-uint32_t Execute(Call& call) { throw std::runtime_error("unexpected callback " + call.function); }
+uint32_t Execute(Call& call) {
+  auto& arguments = call.arguments;
+  const char* port = arguments[0].buffer.empty() ? nullptr : arguments[0].buffer.c_str();
+  const auto a1 = static_cast<int>(arguments[1].word);
+  const uint32_t code = arguments[2].word;
+  if (call.function == "clear") return static_cast<uint32_t>(gCaller->clear(port, a1, code));
+  auto* card = reinterpret_cast<CardRecord*>(arguments[3].buffer.data());
+  const auto callback = call.function == "read" ? gCaller->read : gCaller->write;
+  return static_cast<uint32_t>(callback(port, a1, code, card));
+}
 
 }  // namespace relay
 
@@ -100,6 +124,7 @@ std::string HostPath(const std::string& path) {
 }
 
 using relay::Array;
+using relay::Enter;
 using relay::Forward;
 
 int ReadCard(const char* port, int a1, uint32_t a2, CardRecord* out) {
@@ -148,3 +173,59 @@ int DestroyDriver() { return Forward(__func__); }
 int GetMifareCardPhyID() { return Forward(__func__); }
 int ReadCardEx() { return Forward(__func__); }
 int WriteCardEx() { return Forward(__func__); }
+
+int GuestCheckIn(const char* port, int a1, const char* host, int tcpPort, const char* guestName,
+                 const int roomInfo[6]) {
+  return Forward(__func__, port, a1, host, tcpPort, guestName, Array{roomInfo, 6});
+}
+int GuestCheckOut(const char* port, int a1, const char* host, int tcpPort, const int* roomInfo) {
+  return Forward(__func__, port, a1, host, tcpPort, Array{roomInfo, 4});
+}
+int ReadUserCard(const char* port, int a1, const char* host, int tcpPort, uint32_t out[3]) {
+  return Forward(__func__, port, a1, host, tcpPort, Array{out, 3});
+}
+int DumpServerDataToFile(const char* host, int tcpPort, const char* path, int kind) {
+  return Forward(__func__, host, tcpPort, path, kind);
+}
+
+LockClient* lockClientInit(ClearCardCallback clear, ReadCardCallback read,
+                           WriteCardCallback write) {
+  using enum relay::Argument::Kind;
+  const int handle = Forward(__func__, clear ? kClearCallback : kWord, read ? kReadCallback : kWord,
+                             write ? kWriteCallback : kWord);
+  return handle ? new LockClient{clear, read, write, handle} : nullptr;
+}
+void lockClientFree(LockClient* client) {
+  Forward(__func__, Enter(client));
+  delete client;
+}
+int lockClientConnect(LockClient* client, const char* host, int port, const char* name,
+                      const char* password) {
+  return Forward(__func__, Enter(client), host, port, name, password);
+}
+int lockClientDoReadCard4Doorlock(LockClient* client, const char* port, int a1, uint32_t out[3]) {
+  return Forward(__func__, Enter(client), port, a1, Array{out, 3});
+}
+int lockClientDoCheckIn4Doorlock(LockClient* client, const char* port, int a1,
+                                 const char* guestName, const int roomInfo[6]) {
+  return Forward(__func__, Enter(client), port, a1, guestName, Array{roomInfo, 6});
+}
+int lockClientDoCheckOut4Doorlock(LockClient* client, const char* port, int a1,
+                                  const int* roomInfo) {
+  return Forward(__func__, Enter(client), port, a1, Array{roomInfo, 4});
+}
+int lockClientDoReadCard4Cabinetlock(LockClient* client, const char* port, int a1,
+                                     uint32_t out[3]) {
+  return Forward(__func__, Enter(client), port, a1, Array{out, 3});
+}
+int lockClientDoCheckIn4Cabinetlock(LockClient* client, const char* port, int a1,
+                                    const char* guestName, const int lockInfo[6]) {
+  return Forward(__func__, Enter(client), port, a1, guestName, Array{lockInfo, 6});
+}
+int lockClientDoCheckOut4Cabinetlock(LockClient* client, const char* port, int a1,
+                                     const int* lockInfo) {
+  return Forward(__func__, Enter(client), port, a1, Array{lockInfo, 4});
+}
+int lockClientDoDumpRoomAddress(LockClient* client, const char* path, int kind) {
+  return Forward(__func__, Enter(client), path, kind);
+}

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <array>
+#include <bit>
+#include <climits>
 #include <cstdlib>
 #include <ctime>
 
+#include "client/expiry.h"
 #include "driver/card_record.h"
 #include "driver/timing.h"
 #include "tests/support/timing.h"
@@ -37,6 +41,37 @@ TEST_F(Calendar, ACardsYearLiesFromFourYearsBackToElevenAhead) {
 TEST_F(Calendar, SecondsCountFromLocalNewYear2024) {
   constexpr std::time_t kNewYearInTokyo = 1704034800;
   EXPECT_NEAR(SecondsSince2024(), static_cast<double>(std::time(nullptr) - kNewYearInTokyo), 5);
+}
+
+TEST_F(Calendar, AStayEndsAtTheCheckOutHourUnlessCountedInHours) {
+  using Fields = std::array<int32_t, 5>;
+  const std::tuple<const char*, int, int, Fields, const char*> cases[] = {
+      {"30 Dec 2025", KEYVANE_DAYS, 3, {2026, 1, 2, 12, 0}, "2 Jan 2026 03:00:00 GMT"},
+      {"30 Dec 2025", KEYVANE_DAYS, -1, {2025, 12, 29, 12, 0}, "29 Dec 2025 03:00:00 GMT"},
+      {"30 Dec 2025", KEYVANE_HOURS, 11, {2025, 12, 31, 1, 37}, "30 Dec 2025 16:37:20 GMT"},
+      {"31 Jan 2025", KEYVANE_MONTHS, 1, {2025, 3, 3, 12, 0}, "3 Mar 2025 03:00:00 GMT"},
+      {"31 Jan 2024", KEYVANE_MONTHS, 1, {2024, 3, 2, 12, 0}, "2 Mar 2024 03:00:00 GMT"},
+      {"29 Feb 2024", KEYVANE_YEARS, 1, {2025, 3, 1, 12, 0}, "1 Mar 2025 03:00:00 GMT"},
+      {"1 Jun 2025", KEYVANE_YEARS, 65537, {2026, 6, 1, 12, 0}, "1 Jun 2026 03:00:00 GMT"},
+      {"1 Jun 2025", 4, 9, {2025, 6, 1, 14, 37}, "1 Jun 2025 05:37:20 GMT"},
+      {"1 Jun 2025", -1, 9, {2025, 6, 1, 14, 37}, "1 Jun 2025 05:37:20 GMT"},
+  };
+  constexpr PRTime kFraction = 123'456;
+  for (const auto& [today, unit, count, fields, end] : cases) {
+    const Expiry expiry =
+        ExpiryOfStay(ParseTime(today + std::string(" 14:37:20")) + kFraction, unit, count, 12);
+    EXPECT_EQ(std::bit_cast<Fields>(expiry.local), fields) << end;
+    EXPECT_EQ(expiry.time, ParseTime(end) + kFraction) << end;
+  }
+}
+
+TEST_F(Calendar, AnAbsurdStayStillGivesADate) {
+  for (const int unit : {KEYVANE_YEARS, KEYVANE_MONTHS, KEYVANE_DAYS, KEYVANE_HOURS}) {
+    for (const int extreme : {INT_MIN, INT_MAX}) {
+      const CardExpiry end = ExpiryOfStay(PR_Now(), unit, extreme, extreme).local;
+      EXPECT_TRUE(end.month >= 1 && end.month <= 12 && end.day >= 1 && end.day <= 31);
+    }
+  }
 }
 
 TEST(Timing, TheSleepsTakeTheirOwnUnits) {

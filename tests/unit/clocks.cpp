@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 #include <prinrval.h>
-#include <prtime.h>
 
 namespace {
 
@@ -19,9 +18,13 @@ PRIntervalTime RealIntervalNow() asm("__real_PR_IntervalNow");
 PRIntervalTime FakeIntervalNow() asm("__wrap_PR_IntervalNow");
 PRIntervalTime FakeIntervalNow() { return RealIntervalNow() + gIntervalOffset; }
 
-WallClockAt::WallClockAt(const char* time) {
-  EXPECT_EQ(PR_ParseTimeString(time, PR_FALSE, &gFixedTime), PR_SUCCESS) << time;
+PRTime ParseTime(const std::string& text) {
+  PRTime time = 0;
+  EXPECT_EQ(PR_ParseTimeString(text.c_str(), PR_FALSE, &time), PR_SUCCESS) << text;
+  return time;
 }
+
+WallClockAt::WallClockAt(const char* time) { gFixedTime = ParseTime(time); }
 
 WallClockAt::~WallClockAt() { gFixedTime = 0; }
 

@@ -1,0 +1,32 @@
+#include "client/lock_client.h"
+
+#include <prprf.h>
+
+#include <utility>
+
+#include "client/conversation.h"
+
+using namespace keyvane;
+
+int LockClient::Connect(const char* host, int port, const char* name, const char* password) {
+  channel.reset();
+  sessionId = 0;
+  front = Front::kUnknown;
+
+  channelConfig = {.port = static_cast<uint16_t>(port)};
+  PR_snprintf(channelConfig.host.data(), sizeof channelConfig.host, "%s", host);
+  auto connection = std::make_unique<TTCPClientComm>(&channelConfig);
+  const bool connected = connection->Open();
+  channel = std::move(connection);
+  if (!connected) return KEYVANE_CONNECT_FAILED;
+
+  Conversation conversation(*this);
+  auto& account = *conversation.NewRequest(RPCMessage::Connect).mutable_connectrequest();
+  account.set_name(name);
+  account.set_password(password);
+  // Any reply short of a refusal ends the wait, but only a confirmation grants a session.
+  return conversation.Send([this](const RPCMessage& reply) {
+    if (reply.cot() == RPCMessage::Actcon) sessionId = reply.id();
+    return KEYVANE_OK;
+  });
+}

@@ -70,22 +70,18 @@ int CheckIn(LockConversation<Family> desk, const char* guestName, const int* inf
   const PRTime now = PR_Now();
   const Expiry expiry =
       ExpiryOfStay(now, info[kUnitWord], info[kCountWord], desk.settings.checkOutHour);
-  std::optional<typename Family::Record> echo;
-  if (const int failure = desk.StoreRecord(
-          RPCMessage::AddObjects,
-          NewRecord<Family>(lock, guestName, info[kFlagWord] != 0, now, expiry.time), echo)) {
-    return failure;
-  }
-  if (!echo) return KEYVANE_REFUSED;
+  auto record = NewRecord<Family>(lock, guestName, info[kFlagWord] != 0, now, expiry.time);
+  if (const int failure = desk.StoreRecord(RPCMessage::AddObjects, record)) return failure;
+  if (!record.has_id()) return KEYVANE_REFUSED;  // without the echo there is no issue stamp
 
-  auto card = CardFor<Family>(*echo, desk.settings, info, expiry.local);
+  auto card = CardFor<Family>(record, desk.settings, info, expiry.local);
   if (!card) return KEYVANE_FAILED;
   if (!desk.WriteCard(*card)) return KEYVANE_CARD_WRITE_FAILED;
 
-  echo->set_status(kCardWritten);
-  SetExtensions(*echo, *card);  // a host's own callback may have changed them
-  *echo->mutable_lock() = lock;
-  if (const int failure = desk.StoreRecord(RPCMessage::UpdateObjects, *echo, echo)) return failure;
+  record.set_status(kCardWritten);
+  SetExtensions(record, *card);  // a host's own callback may have changed them
+  *record.mutable_lock() = lock;
+  if (const int failure = desk.StoreRecord(RPCMessage::UpdateObjects, record)) return failure;
   return desk.UpdateLock(lock, kOccupied);
 }
 

@@ -5,18 +5,17 @@ using namespace keyvane;
 
 namespace {
 
-template <class Record>
-Record AnyGuestRecord() {
-  Record example;
+template <class Family>
+auto AnyGuestRecord() {
+  typename Family::Record example;
   example.set_id(kAnyId);
   example.set_type(KEYVANE_KIND_GUEST);
   return example;
 }
 
-auto Closed(auto record, RecordStatus status) {
+void MarkClosed(auto& record, RecordStatus status) {
   record.set_status(status);
   record.set_recyclecardtime(ServerTime(PR_Now()));
-  return record;
 }
 
 // The lock keeps its state while a room-mate stays on.
@@ -24,51 +23,45 @@ int32_t StateAfterCheckOut(const auto& lock) {
   return lock.numofmates() > 1 ? lock.state() : kVacant;
 }
 
-template <class Family, class Record = typename Family::Record>
+template <class Family>
 int CheckOutByRoom(LockConversation<Family>& desk, const int* info) {
   typename Family::Lock lock;
   if (const int failure = desk.FindLock(info, lock)) return failure;
-  auto example = AnyGuestRecord<Record>();
-  *example.mutable_lock() = lock;
+  auto record = AnyGuestRecord<Family>();
+  *record.mutable_lock() = lock;
 
   if (info[kFlagWord] != 0) {
-    if (const int failure = desk.UpdateRecords(Closed(example, kClosedByRoom))) return failure;
+    MarkClosed(record, kClosedByRoom);
+    if (const int failure = desk.UpdateRecords(record)) return failure;
     return desk.UpdateLock(lock, kVacant);
   }
 
-  example.set_status(kCardWritten);
-  Record open;
-  if (const int failure = desk.FindRecord(example, open)) return failure;
-  std::optional<Record> echo;
-  if (const int failure =
-          desk.StoreRecord(RPCMessage::UpdateObjects, Closed(open, kClosedByRoom), echo)) {
-    return failure;
-  }
-  return desk.UpdateLock(lock, echo ? StateAfterCheckOut(echo->lock()) : kVacant);
+  record.set_status(kCardWritten);
+  if (const int failure = desk.FindRecord(record)) return failure;
+  MarkClosed(record, kClosedByRoom);
+  if (const int failure = desk.StoreRecord(RPCMessage::UpdateObjects, record)) return failure;
+  return desk.UpdateLock(lock, StateAfterCheckOut(record.lock()));
 }
 
-template <class Family, class Record = typename Family::Record>
+template <class Family>
 int CheckOutByCard(LockConversation<Family>& desk) {
   CardRecord card{};
   if (!desk.ReadCard(card)) return KEYVANE_CARD_READ_FAILED;
   if (card.kind != KEYVANE_KIND_GUEST) return KEYVANE_NOT_A_GUEST_CARD;
   if (!desk.settings.stampFormat) return KEYVANE_FAILED;
 
-  auto example = AnyGuestRecord<Record>();
-  example.set_seqid(static_cast<int32_t>(desk.settings.stampFormat->Pack(card.stamp)));
-  Record open;
-  if (const int failure = desk.FindRecord(example, open)) return failure;
+  auto record = AnyGuestRecord<Family>();
+  record.set_seqid(static_cast<int32_t>(desk.settings.stampFormat->Pack(card.stamp)));
+  if (const int failure = desk.FindRecord(record)) return failure;
 
   // The card first: a record must not say "closed" while its card still opens the door.
   if (!desk.ClearCard()) return KEYVANE_CARD_CLEAR_FAILED;
-  std::optional<Record> echo;
-  if (const int failure =
-          desk.StoreRecord(RPCMessage::UpdateObjects, Closed(open, kClosedByCard), echo)) {
-    return failure;
-  }
+  MarkClosed(record, kClosedByCard);
+  if (const int failure = desk.StoreRecord(RPCMessage::UpdateObjects, record)) return failure;
+
   // Only the echo can tell us which lock to update.
-  if (!echo || !echo->has_lock()) return KEYVANE_REFUSED;
-  return desk.UpdateLock(echo->lock(), StateAfterCheckOut(echo->lock()));
+  if (!record.has_lock()) return KEYVANE_REFUSED;
+  return desk.UpdateLock(record.lock(), StateAfterCheckOut(record.lock()));
 }
 
 template <class Family>

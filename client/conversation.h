@@ -41,9 +41,8 @@ class Conversation {
 };
 
 // Copies the first element of a reply's list, if it has one.
-template <class List, class Element>
-bool KeepFirst(const List& list, Element& kept) {
-  if (!list.empty()) kept = list.Get(0);
+bool KeepFirst(const auto& list, auto& kept) {
+  if (!list.empty()) kept = list[0];
   return !list.empty();
 }
 

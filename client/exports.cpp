@@ -60,7 +60,12 @@ LockClient* lockClientInit(ClearCardCallback clear, ReadCardCallback read,
   return new (std::nothrow) LockClient(clear, read, write);
 }
 
-void lockClientFree(LockClient* client) { delete client; }
+void lockClientFree(LockClient* client) {
+  RunExport([&] {
+    delete client;
+    return KEYVANE_OK;
+  });
+}
 
 int lockClientConnect(LockClient* client, const char* host, int port, const char* name,
                       const char* password) {

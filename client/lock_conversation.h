@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 
 #include "client/conversation.h"
 #include "client/lock_family.h"
@@ -52,26 +51,28 @@ class LockConversation : public Conversation {
     return SendChange([](const RPCMessage& reply) { return !Family::Locks(reply).empty(); });
   }
 
-  int FindRecord(const Record& example, Record& found) {
-    NewRecordRequest(RPCMessage::GetObjects, example).set_withconditions(true);
+  // Replaces `record`, an example, with the first that matches it.
+  int FindRecord(Record& record) {
+    NewRecordRequest(RPCMessage::GetObjects, record).set_withconditions(true);
     return SendQuery(
-        [&](const RPCMessage& reply) { return KeepFirst(Family::Records(reply), found); });
+        [&](const RPCMessage& reply) { return KeepFirst(Family::Records(reply), record); });
   }
 
-  // Adds or updates a record. `echo` is the record as the server announced it, if it did. Every
-  // desk hears of every change, so ours is told apart by the session that we put into it.
-  int StoreRecord(RPCMessage::ASDUType type, Record record, std::optional<Record>& echo) {
+  // Adds or updates `record`, and replaces it with the server's echo: an empty record, without an
+  // id, if none came. Every desk hears of every change, so we know ours by the session in it.
+  int StoreRecord(RPCMessage::ASDUType type, Record& record) {
     record.set_createsessionid(client.SessionId());
     NewRecordRequest(type, record);
+    record.Clear();
     return SendChange([&](const RPCMessage& reply) {
       const auto& records = Family::Records(reply);
       return !records.empty() && records[0].createsessionid() == client.SessionId() &&
-             KeepFirst(records, echo);
+             KeepFirst(records, record);
     });
   }
 
   // Changes every record that matches `example`.
-  int UpdateRecords(Record example) {
+  int UpdateRecords(Record& example) {
     example.set_createsessionid(client.SessionId());
     NewRecordRequest(RPCMessage::UpdateObjects, example);
     return SendUnannouncedChange();

@@ -2,6 +2,9 @@
 #pragma once
 
 #include <prlock.h>
+#include <prthread.h>
+
+#include <memory>
 
 #include "keyvane.h"
 
@@ -23,8 +26,9 @@ extern TSpyCode* gSpy;
 constexpr int ResultOf(bool succeeded) { return succeeded ? KEYVANE_OK : KEYVANE_FAILED; }
 
 // The host is C: whatever goes wrong, destructors clean up and it gets a result.
-template <class Body>
-int RunExport(const Body& body) noexcept {
+int RunExport(const auto& body) noexcept {
+  // NSPR adopts a thread on first sight, and anywhere but here crashes if it lacks the memory to.
+  if (!PR_GetCurrentThread()) return KEYVANE_FAILED;
   try {
     return body();
   } catch (...) {
@@ -32,13 +36,13 @@ int RunExport(const Body& body) noexcept {
   }
 }
 
-template <class Body>
-int RunLockedExport(const Body& body) noexcept {
+int RunLockedExport(const auto& body) noexcept {
   if (!gDriverLock || !gCodec) return KEYVANE_FAILED;  // loading ran out of memory
-  PR_Lock(gDriverLock);
-  const int result = RunExport(body);
-  PR_Unlock(gDriverLock);
-  return result;
+  return RunExport([&] {
+    PR_Lock(gDriverLock);
+    const std::unique_ptr<PRLock, decltype(&PR_Unlock)> held(gDriverLock, PR_Unlock);
+    return body();
+  });
 }
 
 }  // namespace keyvane

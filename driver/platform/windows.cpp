@@ -7,7 +7,9 @@
 
 // Static constructors and the exit-handler table do all the work. Defining this keeps out the
 // entry point in NSPR's archive.
-extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD, LPVOID) { return TRUE; }
+extern "C" BOOL WINAPI DllMain(HINSTANCE /*dll*/, DWORD /*reason*/, LPVOID /*reserved*/) {
+  return TRUE;
+}
 
 namespace keyvane::platform {
 namespace {

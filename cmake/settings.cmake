@@ -18,6 +18,12 @@ if(KEYVANE_SERVICE_ACCOUNT STREQUAL "")
   message(FATAL_ERROR "KEYVANE_SERVICE_ACCOUNT must not be empty")
 endif()
 
+# scripts/package looks at this.
+set(KEYVANE_ACCOUNT_IS_DEMO OFF CACHE INTERNAL "")
+if(KEYVANE_SERVICE_ACCOUNT STREQUAL demo_account)
+  set(KEYVANE_ACCOUNT_IS_DEMO ON CACHE INTERNAL "")
+endif()
+
 # The account reaches the compiler in a file and as escapes: it appears on no command line that a
 # failed build would print, and none of its characters can end the string.
 string(HEX "${KEYVANE_SERVICE_ACCOUNT}" account_hex)

@@ -128,7 +128,8 @@ TEST_F(Card, WildcardsDecideTheKindWhateverTheWidths) {
       {"F0 FF", "20 20 20", 1},  {"F0 FF", "FF FF FF", 1},
   };
   for (const auto& [address, widths, kind] : cases) {
-    InsertCard("12 34 " + address + " E1 1E 4A 99 " + widths + " 00");
+    InsertCard(
+        (std::ostringstream() << "12 34 " << address << " E1 1E 4A 99 " << widths << " 00").str());
     CardRecord record{};
     EXPECT_EQ(ReadCard(port, 0, 0, &record) == 0 ? record.kind : -1, kind) << address << widths;
   }

@@ -117,6 +117,8 @@ uint32_t Execute(Call& call) {
 
 pid_t HostProcess() { return relay::TheRelay().pid; }
 
+long HostHeapBytes() { return relay::Forward(__func__); }
+
 std::string HostPath(const std::string& path) {
   std::string name = "Z:" + path;
   std::ranges::replace(name, '/', '\\');

@@ -1,5 +1,6 @@
 // relay.exe DLL: prints a loopback port, and calls the DLL for whoever connects, on one thread for
 // each connection. Ends with its standard input.
+#include <malloc.h>
 #include <winsock2.h>
 
 #include <array>
@@ -42,6 +43,15 @@ uintptr_t WordFor(Argument& argument) {
   }
 }
 
+// The DLL allocates from the same C runtime as we do.
+uint32_t HeapBytes() {
+  uint32_t total = 0;
+  for (_HEAPINFO entry{}; _heapwalk(&entry) == _HEAPOK;) {
+    if (entry._useflag == _USEDENTRY) total += entry._size;
+  }
+  return total;
+}
+
 void ServeConnection(SOCKET connection) {
   gSocket = connection;
   try {
@@ -78,6 +88,7 @@ void ReceiveBytes(void* bytes, size_t count) {
 
 // Under cdecl the caller clears the stack, so surplus arguments do no harm.
 uint32_t Execute(Call& call) {
+  if (call.function == "HostHeapBytes") return HeapBytes();
   using Words = std::array<uintptr_t, 8>;
   Words words{};
   for (size_t n = 0; n < call.arguments.size(); ++n) words.at(n) = WordFor(call.arguments[n]);

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace relay {
@@ -87,6 +88,9 @@ struct Array {
   Element* data;
   size_t count = 1;
 };
+
+template <class Element>
+Array(Element*, size_t = 1) -> Array<Element>;
 
 template <class Element>
 Argument Pack(Array<Element> array) {

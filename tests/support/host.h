@@ -7,5 +7,8 @@
 
 pid_t HostProcess();
 
+// What is allocated there just now.
+long HostHeapBytes();
+
 // The name under which the host reaches a file or device.
 std::string HostPath(const std::string& path);

@@ -15,9 +15,9 @@ int gVerdict = 0;
 }  // namespace
 
 // Takes the place of the C library's, so nothing in this program can set the machine's clock.
-int clock_settime(clockid_t clock, const timespec* time) noexcept {
-  EXPECT_EQ(clock, CLOCK_REALTIME);
-  gTimeAskedFor = *time;
+int clock_settime(clockid_t clock_id, const timespec* tp) noexcept {
+  EXPECT_EQ(clock_id, CLOCK_REALTIME);
+  gTimeAskedFor = *tp;
   return gVerdict;
 }
 

@@ -1,0 +1,173 @@
+// Whatever a server may send, through every operation. To get deep into a conversation, the input
+// distorts the simulated hotel's true answers as well as making up bytes of its own.
+#include <google/protobuf/stubs/logging.h>
+#include <prio.h>
+
+#include <algorithm>
+#include <array>
+#include <memory>
+#include <stdexcept>
+
+#include "fuzz/harness.h"
+#include "keyvane.h"
+#include "sim/lock_server.h"
+
+namespace {
+
+using google::protobuf::FieldDescriptor;
+using google::protobuf::Message;
+
+struct Run {
+  FuzzedDataProvider input;
+  sim::Hotel hotel{"desk", 1};
+  std::string toServer = {};
+  std::string toClient = {};
+  CardRecord card{};
+  int openSockets = 0;
+};
+
+Run* gRun = nullptr;
+
+// Merges made-up fields into the message, or into one of those nested in it.
+void Distort(Message& message) {  // NOLINT(misc-no-recursion): as deep as the schema
+  const auto& reflection = *message.GetReflection();
+  std::vector<const FieldDescriptor*> fields;
+  reflection.ListFields(message, &fields);
+  if (fields.empty() || !gRun->input.ConsumeBool()) {
+    const std::string bytes = gRun->input.ConsumeRandomLengthString(64);
+    google::protobuf::io::CodedInputStream stream(reinterpret_cast<const uint8_t*>(bytes.data()),
+                                                  static_cast<int>(bytes.size()));
+    message.MergePartialFromCodedStream(&stream);
+    return;
+  }
+  const auto* field = fields[gRun->input.ConsumeIntegralInRange<size_t>(0, fields.size() - 1)];
+  if (field->type() != FieldDescriptor::TYPE_MESSAGE || !gRun->input.ConsumeBool()) {
+    reflection.ClearField(&message, field);
+  } else if (field->is_repeated()) {
+    Distort(*reflection.MutableRepeatedMessage(&message, field, 0));
+  } else {
+    Distort(*reflection.MutableMessage(&message, field));
+  }
+}
+
+void Answer(const sim::RPCMessage& request) {
+  sim::Replies replies;
+  try {
+    replies = gRun->hotel.Answer(request);
+  } catch (const std::out_of_range&) {
+    // The client has sent back an id that we distorted.
+  }
+  enum class Twist { kNone, kDistort, kRepeat, kMakeUpBytes, kDrop, kMaxValue = kDrop };
+  for (sim::RPCMessage& reply : replies) {
+    auto twist = Twist::kNone;
+    while ((twist = gRun->input.ConsumeEnum<Twist>()) != Twist::kNone && twist != Twist::kDrop) {
+      if (twist == Twist::kDistort) Distort(reply);
+      if (twist == Twist::kRepeat) gRun->toClient += sim::Framed(reply);
+      if (twist == Twist::kMakeUpBytes) gRun->toClient += gRun->input.ConsumeRandomLengthString();
+    }
+    if (twist != Twist::kDrop) gRun->toClient += sim::Framed(reply);
+  }
+}
+
+int Clear(const char* /*port*/, int /*a1*/, uint32_t /*code*/) { return 0; }
+
+int Read(const char* /*port*/, int /*a1*/, uint32_t /*code*/, CardRecord* out) {
+  *out = gRun->card;
+  return 0;
+}
+
+int Write(const char* /*port*/, int /*a1*/, uint32_t /*code*/, CardRecord* record) {
+  gRun->card = *record;
+  return 0;
+}
+
+int RunOperation(LockClient* client, FuzzedDataProvider& input) {
+  const std::array<int, 6> room{1,
+                                2,
+                                3,
+                                input.ConsumeBool(),
+                                input.ConsumeIntegralInRange(0, 4),
+                                input.ConsumeIntegral<int16_t>()};
+  const int* roomOrCard = input.ConsumeBool() ? room.data() : nullptr;
+  std::array<uint32_t, 3> out{};
+  switch (input.ConsumeIntegralInRange(0, 7)) {
+    case 0:
+      return lockClientDoCheckIn4Doorlock(client, "", 0, "Ada", room.data());
+    case 1:
+      return lockClientDoCheckIn4Cabinetlock(client, "", 0, "Ada", room.data());
+    case 2:
+      return lockClientDoCheckOut4Doorlock(client, "", 0, roomOrCard);
+    case 3:
+      return lockClientDoCheckOut4Cabinetlock(client, "", 0, roomOrCard);
+    case 4:
+      return lockClientDoReadCard4Doorlock(client, "", 0, out.data());
+    case 5:
+      return lockClientDoReadCard4Cabinetlock(client, "", 0, out.data());
+    case 6:
+      return lockClientDoDumpRoomAddress(client, "/dev/null", KEYVANE_CLIENT_DUMP_ROOMS);
+    default:
+      return lockClientConnect(client, sim::kLoopback, 1, "desk", "desk");
+  }
+}
+
+}  // namespace
+
+// The library's one socket.
+extern "C" {
+
+PRFileDesc* __wrap_PR_NewTCPSocket() {
+  static PRFileDesc socket;
+  ++gRun->openSockets;
+  gRun->toClient.clear();
+  return &socket;
+}
+
+PRStatus __wrap_PR_Close(PRFileDesc* /*socket*/) {
+  --gRun->openSockets;
+  return PR_SUCCESS;
+}
+
+PRStatus __wrap_PR_SetSocketOption(PRFileDesc* /*socket*/, ...) { return PR_SUCCESS; }
+PRStatus __wrap_PR_Connect(PRFileDesc* /*socket*/, ...) { return PR_SUCCESS; }
+PRStatus __wrap_PR_Shutdown(PRFileDesc* /*socket*/, ...) { return PR_SUCCESS; }
+
+PRInt32 __wrap_PR_Send(PRFileDesc* /*socket*/, const char* bytes, PRInt32 count, ...) {
+  gRun->toServer.append(bytes, static_cast<size_t>(count));
+  if (const auto body = sim::TakeFrame(gRun->toServer)) {
+    sim::RPCMessage request;
+    Require(request.ParseFromString(*body), "every request has its required fields");
+    Answer(request);
+  }
+  return count;
+}
+
+// With nothing to deliver it returns at once, as after a hang-up: a client that spun would hang.
+PRInt32 __wrap_PR_Recv(PRFileDesc* /*socket*/, char* buffer, PRInt32 capacity, ...) {
+  if (gRun->toClient.empty()) return 0;
+  const size_t limit = gRun->input.ConsumeBool() ? gRun->input.ConsumeIntegralInRange(1U, 64U)
+                                                 : static_cast<size_t>(capacity);
+  const size_t count = gRun->toClient.copy(buffer, limit);
+  gRun->toClient.erase(0, count);
+  AdvanceClock(1);
+  return static_cast<PRInt32>(count);
+}
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const google::protobuf::LogSilencer quiet;
+  Run run{{data, size}};
+  gRun = &run;
+  ResetClocks(run.input);
+  run.hotel.doors.AddLock(1, 2, 3, "203");
+  run.hotel.cabinets.AddLock(1, 2, 3, "3");
+
+  LockClient* client = lockClientInit(Clear, Read, Write);
+  lockClientConnect(client, sim::kLoopback, 1, "desk", "desk");
+  for (int count = 0; count < 4 && run.input.remaining_bytes() > 0; ++count) {
+    const int result = RunOperation(client, run.input);
+    Require(result == 0 || result == -1 || (result <= -104 && result >= -110), "a known result");
+  }
+  lockClientFree(client);
+  Require(run.openSockets == 0, "the socket is closed");
+  return 0;
+}

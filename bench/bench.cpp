@@ -30,9 +30,13 @@ void Must(bool succeeded) {
 }
 
 sim::Hotel HotelOf(int rooms) {
+  constexpr int kRoomsPerFloor = 50;
+  constexpr int kFloorsPerBuilding = 50;
   sim::Hotel hotel(kServiceAccount, kAccessCode);
   for (int n = 0; n < rooms; ++n) {
-    hotel.doors.AddLock(n / 2500, n / 50 % 50, n % 50, "Room " + std::to_string(n));
+    const int floor = n / kRoomsPerFloor;
+    hotel.doors.AddLock(floor / kFloorsPerBuilding, floor % kFloorsPerBuilding, n % kRoomsPerFloor,
+                        "Room " + std::to_string(n));
   }
   return hotel;
 }

@@ -1,6 +1,4 @@
 // The exports that talk to the server. keyvane.h documents them.
-#include <new>
-
 #include "client/lock_client.h"
 #include "driver/card_operations.h"
 #include "driver/driver.h"
@@ -57,14 +55,16 @@ int DumpServerDataToFile(const char* host, int tcpPort, const char* path, int ki
 
 LockClient* lockClientInit(ClearCardCallback clear, ReadCardCallback read,
                            WriteCardCallback write) {
-  return new (std::nothrow) LockClient(clear, read, write);
+  LockClient* client = nullptr;
+  RunExport([&] {
+    client = new LockClient(clear, read, write);
+    return KEYVANE_OK;
+  });
+  return client;
 }
 
 void lockClientFree(LockClient* client) {
-  RunExport([&] {
-    delete client;
-    return KEYVANE_OK;
-  });
+  if (AdoptThread()) delete client;
 }
 
 int lockClientConnect(LockClient* client, const char* host, int port, const char* name,

@@ -1,5 +1,6 @@
 #include "client/lock_client.h"
 
+#include <prerror.h>
 #include <prprf.h>
 
 #include <utility>
@@ -16,9 +17,12 @@ int LockClient::Connect(const char* host, int port, const char* name, const char
   channelConfig = {.port = static_cast<uint16_t>(port)};
   PR_snprintf(channelConfig.host.data(), sizeof channelConfig.host, "%s", host);
   auto connection = std::make_unique<TTCPClientComm>(&channelConfig);
+  PR_SetError(0, 0);
   const bool connected = connection->Open();
   channel = std::move(connection);
-  if (!connected) return KEYVANE_CONNECT_FAILED;
+  if (!connected) {
+    return PR_GetError() == PR_OUT_OF_MEMORY_ERROR ? KEYVANE_FAILED : KEYVANE_CONNECT_FAILED;
+  }
 
   Conversation conversation(*this);
   auto& account = *conversation.NewRequest(RPCMessage::Connect).mutable_connectrequest();

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "client/lock_client.h"
+#include "driver/platform/platform.h"
 #include "driver/timing.h"
 
 using namespace keyvane;
@@ -118,7 +119,7 @@ void LockClient::ReceiveBytes() {
 
   // Once the connection is closed or broken, the channel no longer waits. We do it instead.
   const uint32_t spent = PR_IntervalToMilliseconds(ElapsedInterval(NowInterval(), start));
-  if (spent < kTurnMs) SleepMs(static_cast<uint16_t>(kTurnMs - spent));
+  if (spent < kTurnMs) platform::Pause(kTurnMs - spent);
 }
 
 // What came before the request is no reply to it. But half a frame must not simply be thrown away,

@@ -7,7 +7,9 @@ set_target_properties(keyvane PROPERTIES
 
 if(WIN32)
   configure_file(cmake/version.rc.in version.rc)
-  target_sources(keyvane PRIVATE ${PROJECT_BINARY_DIR}/version.rc)
+  target_sources(keyvane PRIVATE ${PROJECT_BINARY_DIR}/version.rc driver/platform/windows_dll.cpp)
+  target_link_options(keyvane PRIVATE
+    LINKER:--wrap=_imp__GetModuleHandleA@4 LINKER:--wrap=_imp__TlsAlloc@0)
   set_target_properties(keyvane PROPERTIES PREFIX "")
 else()
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS keyvane.def)

@@ -25,6 +25,25 @@ enum Kind : int32_t {
   kKind88 = 88,
 };
 
+// How a card shows its kind: by the low nibble of byte 2, or by fixed bytes from byte 2 on.
+constexpr uint8_t kNibble16 = 0xC;
+constexpr uint8_t kNibble17 = 0x9;
+constexpr uint8_t kNibble18 = 0x2;
+constexpr uint8_t kFlagBit = 1;  // of byte 2, for the address kinds and kind 6
+
+struct Marks {
+  uint8_t byte2;
+  uint8_t byte3;
+  uint8_t byte4 = 0;
+};
+constexpr Marks kMarksEveryRoom{0xF0, 0xFF};
+constexpr Marks kMarks6{0xF4, 0xFF};
+constexpr Marks kMarks18{0xAB, 0x00, 0xE3};  // without the flag, byte 2 is kNibble18
+constexpr Marks kMarks21{0x9B, 0xE5, 0xC7};
+constexpr Marks kMarks24{0x7B, 0, 0xC7};  // byte 3 holds data
+constexpr Marks kMarks88{0x1D, 0x80};
+constexpr uint8_t kByte5Of16 = 0xA0;
+
 constexpr BitField kLowNibble{0, 4};
 constexpr BitField kHighNibble{4, 4};
 
@@ -39,6 +58,9 @@ constexpr BitField kStampWord8{0, 6};
 constexpr BitField kAddress{4, 12};
 constexpr BitField kKind17Word22{10, 5};
 constexpr BitField kKind17Word23{4, 6};
+
+// Byte 4.
+constexpr BitField kKind17Word21{0, 3};
 
 // Kind 16's word 21. Only the mark is stored; the other two follow from the address.
 constexpr int32_t kClassWholeBuilding = 1;
@@ -125,23 +147,23 @@ bool DecodeCard(const CardBytes& c, CardRecord& record) {
     record.stamp = DecodeCardStamp(c[7], c[6], c[5]);
   };
   record.systemCode = static_cast<int32_t>(WordOf(c[0], c[1]));
-  const int32_t code = kLowNibble.Unpack(c[2]);
-  if (code <= 1) return DecodeAddressCard(c, record);
+  const int32_t nibble = kLowNibble.Unpack(c[2]);
+  if (nibble <= kFlagBit) return DecodeAddressCard(c, record);
 
-  if ((code == 0x2 || c[2] == 0xAB) && c[3] == 0) {
-    stamped(kKind18, c[2] == 0xAB);
-  } else if (c[2] == 0x7B && c[4] == 0xC7) {
+  if ((nibble == kNibble18 || c[2] == kMarks18.byte2) && c[3] == kMarks18.byte3) {
+    stamped(kKind18, nibble != kNibble18);
+  } else if (c[2] == kMarks24.byte2 && c[4] == kMarks24.byte4) {
     stamped(kKind24);
-  } else if (c[2] == 0x9B && c[3] == 0xE5 && c[4] == 0xC7) {
+  } else if (c[2] == kMarks21.byte2 && c[3] == kMarks21.byte3 && c[4] == kMarks21.byte4) {
     stamped(kKind21);
-  } else if ((c[2] == 0xF4 || c[2] == 0xF5) && c[3] == 0xFF) {
-    stamped(kKind6, c[2] == 0xF5);
+  } else if ((c[2] & ~kFlagBit) == kMarks6.byte2 && c[3] == kMarks6.byte3) {
+    stamped(kKind6, c[2] & kFlagBit);
     DecodeValidity(c[4], record);
-  } else if (code == 0x9) {
+  } else if (nibble == kNibble17) {
     stamped(kKind17);
-  } else if (code == 0xC) {
+  } else if (nibble == kNibble16) {
     DecodeKind16(c, record);
-  } else if (c[2] == 0x1D && c[3] == 0x80) {
+  } else if (c[2] == kMarks88.byte2 && c[3] == kMarks88.byte3) {
     record.kind = kKind88;
     record.stamp = DecodeCardStamp(c[4], c[6], c[5]);
     record.addressBits = {c[8], c[9], c[10]};
@@ -162,7 +184,7 @@ std::optional<CardBytes> EncodeCardRecord(const CardRecord& record) {
   const uint8_t middle = ByteOf(stamp, 1);
   const uint8_t low = ByteOf(stamp, 0);
   const uint32_t address = kAddress.Pack(record.roomAddress);
-  const uint32_t flag = record.flag != 0;
+  const uint32_t flag = record.flag != 0 ? kFlagBit : 0;
   const auto [building, floor, room] = record.addressBits;
 
   // Both take the card from byte 2 on, keep the low 8 bits of each value, and fill up with zeros.
@@ -181,26 +203,31 @@ std::optional<CardBytes> EncodeCardRecord(const CardRecord& record) {
     case kWholeBuilding:
       return cardWithValidity(address | flag, address >> 8, building, floor, room);
     case kEveryRoom:
-      return cardWithValidity(0xF0 | flag, 0xFF, building, floor, room);
+      return cardWithValidity(kMarksEveryRoom.byte2 | flag, kMarksEveryRoom.byte3, building, floor,
+                              room);
     case kKind6:
-      return cardWithValidity(0xF4 | flag, 0xFF);
+      return cardWithValidity(kMarks6.byte2 | flag, kMarks6.byte3);
     case kKind16: {
       const uint32_t mark = record.word21 & kClassMark ? kClassMarkOnCard : 0;
-      return card(address | 0xC, address >> 8, kHighNibble.Pack(floor) | kLowNibble.Pack(room),
-                  0xA0 | mark | kLowNibble.Pack(building), 0, 0, high, low, middle);
+      return card(address | kNibble16, address >> 8,
+                  kHighNibble.Pack(floor) | kLowNibble.Pack(room),
+                  kByte5Of16 | mark | kLowNibble.Pack(building), 0, 0, high, low, middle);
     }
     case kKind17: {
       const uint32_t words = kKind17Word22.Pack(record.word22) | kKind17Word23.Pack(record.word23);
-      return card(words | 0x9, words >> 8, record.word21 & 7, low, middle, high);
+      return card(words | kNibble17, words >> 8, kKind17Word21.Pack(record.word21), low, middle,
+                  high);
     }
     case kKind18:
-      return card(flag ? 0xAB : 0x02, 0x00, 0xE3, low, middle, high);
+      return card(flag ? kMarks18.byte2 : kNibble18, kMarks18.byte3, kMarks18.byte4, low, middle,
+                  high);
     case kKind21:
-      return card(0x9B, 0xE5, 0xC7, low, middle, high);
+      return card(kMarks21.byte2, kMarks21.byte3, kMarks21.byte4, low, middle, high);
     case kKind24:
-      return card(0x7B, building, 0xC7, low, middle, high);
+      return card(kMarks24.byte2, building, kMarks24.byte4, low, middle, high);
     case kKind88:
-      return card(0x1D, 0x80, high, low, middle, 0, building, floor, room, record.word21);
+      return card(kMarks88.byte2, kMarks88.byte3, high, low, middle, 0, building, floor, room,
+                  record.word21);
     default:
       return std::nullopt;
   }

@@ -1,4 +1,4 @@
-// The process-wide objects, and the frame in which every export runs.
+// The process-wide objects, and the frame around every export that can fail part-way.
 #pragma once
 
 #include <prlock.h>
@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include "driver/platform/platform.h"
 #include "keyvane.h"
 
 namespace keyvane {
@@ -25,10 +26,12 @@ extern TSpyCode* gSpy;
 
 constexpr int ResultOf(bool succeeded) { return succeeded ? KEYVANE_OK : KEYVANE_FAILED; }
 
+// NSPR adopts a thread on first sight, and anywhere but here crashes if it lacks the memory to.
+inline bool AdoptThread() { return PR_GetCurrentThread() != nullptr; }
+
 // The host is C: whatever goes wrong, destructors clean up and it gets a result.
 int RunExport(const auto& body) noexcept {
-  // NSPR adopts a thread on first sight, and anywhere but here crashes if it lacks the memory to.
-  if (!PR_GetCurrentThread()) return KEYVANE_FAILED;
+  if (!platform::PrepareForOutOfMemory() || !AdoptThread()) return KEYVANE_FAILED;
   try {
     return body();
   } catch (...) {

@@ -18,7 +18,7 @@ std::optional<Interval> gRecvTime;
 std::array<uint8_t, 10240> gRxBuffer;
 size_t gRxCount = 0;
 std::array<uint8_t, 1024> gTxBuffer;
-uint32_t gReplyTimeoutMs = 3000;
+uint32_t gReplyTimeoutMs = kUsualReplyTimeoutMs;
 
 namespace {
 

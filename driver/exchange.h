@@ -25,6 +25,8 @@ enum class ExchangeState : int32_t {
   kSendOnce = 6,  // a message that gets no reply
 };
 
+inline constexpr uint32_t kUsualReplyTimeoutMs = 3000;
+
 // Between calls the engine is idle, the times are not set, and gRxCount is 0.
 extern ExchangeState gExchangeState;
 extern std::optional<Interval> gSendTime;

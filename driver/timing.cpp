@@ -2,9 +2,9 @@
 
 #include <prinrval.h>
 #include <prthread.h>
+#include <prtime.h>
 
 #include <algorithm>
-#include <cmath>
 #include <ctime>
 
 namespace keyvane {
@@ -32,9 +32,9 @@ uint32_t SecondsSince2024() {
   start.tm_year = 2024 - 1900;
   start.tm_mday = 1;
   start.tm_isdst = -1;
-  const double seconds = std::difftime(std::time(nullptr), std::mktime(&start));
-  if (!std::isfinite(seconds)) return 0;
-  return static_cast<uint32_t>(std::clamp<double>(seconds, 0, UINT32_MAX));
+  // From NSPR, because the DLL's time_t ends in 2038.
+  const int64_t seconds = PR_Now() / PR_USEC_PER_SEC - std::mktime(&start);
+  return static_cast<uint32_t>(std::clamp<int64_t>(seconds, 0, UINT32_MAX));
 }
 
 }  // namespace keyvane

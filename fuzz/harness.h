@@ -6,11 +6,14 @@
 #include <cstdio>
 #include <cstdlib>
 
+extern FuzzedDataProvider* gInput;
+extern int gOpenLines;
+
+// Picks the date from the input, and sets the interval clock shortly before its wrap.
+void BeginRun(FuzzedDataProvider& input);
+
 // Time passes only when a stand-in says so.
 void AdvanceClock(uint32_t milliseconds);
-
-// Picks the date, and an interval reading shortly before the wrap.
-void ResetClocks(FuzzedDataProvider& input);
 
 inline void Require(bool holds, const char* promise) {
   if (holds) return;

@@ -18,10 +18,9 @@ using google::protobuf::FieldDescriptor;
 using google::protobuf::Message;
 
 struct Run {
-  FuzzedDataProvider input;
   sim::Hotel hotel{"desk", 1};
-  std::string toServer = {};
-  std::string toClient = {};
+  std::string toServer;
+  std::string toClient;
   CardRecord card{};
   int openSockets = 0;
 };
@@ -33,15 +32,15 @@ void Distort(Message& message) {  // NOLINT(misc-no-recursion): as deep as the s
   const auto& reflection = *message.GetReflection();
   std::vector<const FieldDescriptor*> fields;
   reflection.ListFields(message, &fields);
-  if (fields.empty() || !gRun->input.ConsumeBool()) {
-    const std::string bytes = gRun->input.ConsumeRandomLengthString(64);
+  if (fields.empty() || !gInput->ConsumeBool()) {
+    const std::string bytes = gInput->ConsumeRandomLengthString(64);
     google::protobuf::io::CodedInputStream stream(reinterpret_cast<const uint8_t*>(bytes.data()),
                                                   static_cast<int>(bytes.size()));
     message.MergePartialFromCodedStream(&stream);
     return;
   }
-  const auto* field = fields[gRun->input.ConsumeIntegralInRange<size_t>(0, fields.size() - 1)];
-  if (field->type() != FieldDescriptor::TYPE_MESSAGE || !gRun->input.ConsumeBool()) {
+  const auto* field = fields[gInput->ConsumeIntegralInRange<size_t>(0, fields.size() - 1)];
+  if (field->type() != FieldDescriptor::TYPE_MESSAGE || !gInput->ConsumeBool()) {
     reflection.ClearField(&message, field);
   } else if (field->is_repeated()) {
     Distort(*reflection.MutableRepeatedMessage(&message, field, 0));
@@ -60,10 +59,10 @@ void Answer(const sim::RPCMessage& request) {
   enum class Twist { kNone, kDistort, kRepeat, kMakeUpBytes, kDrop, kMaxValue = kDrop };
   for (sim::RPCMessage& reply : replies) {
     auto twist = Twist::kNone;
-    while ((twist = gRun->input.ConsumeEnum<Twist>()) != Twist::kNone && twist != Twist::kDrop) {
+    while ((twist = gInput->ConsumeEnum<Twist>()) != Twist::kNone && twist != Twist::kDrop) {
       if (twist == Twist::kDistort) Distort(reply);
       if (twist == Twist::kRepeat) gRun->toClient += sim::Framed(reply);
-      if (twist == Twist::kMakeUpBytes) gRun->toClient += gRun->input.ConsumeRandomLengthString();
+      if (twist == Twist::kMakeUpBytes) gRun->toClient += gInput->ConsumeRandomLengthString();
     }
     if (twist != Twist::kDrop) gRun->toClient += sim::Framed(reply);
   }
@@ -144,8 +143,8 @@ PRInt32 __wrap_PR_Send(PRFileDesc* /*socket*/, const char* bytes, PRInt32 count,
 // With nothing to deliver it returns at once, as after a hang-up: a client that spun would hang.
 PRInt32 __wrap_PR_Recv(PRFileDesc* /*socket*/, char* buffer, PRInt32 capacity, ...) {
   if (gRun->toClient.empty()) return 0;
-  const size_t limit = gRun->input.ConsumeBool() ? gRun->input.ConsumeIntegralInRange(1U, 64U)
-                                                 : static_cast<size_t>(capacity);
+  const size_t limit = gInput->ConsumeBool() ? gInput->ConsumeIntegralInRange(1U, 64U)
+                                             : static_cast<size_t>(capacity);
   const size_t count = gRun->toClient.copy(buffer, limit);
   gRun->toClient.erase(0, count);
   AdvanceClock(1);
@@ -155,16 +154,17 @@ PRInt32 __wrap_PR_Recv(PRFileDesc* /*socket*/, char* buffer, PRInt32 capacity, .
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const google::protobuf::LogSilencer quiet;
-  Run run{{data, size}};
+  FuzzedDataProvider input(data, size);
+  BeginRun(input);
+  Run run;
   gRun = &run;
-  ResetClocks(run.input);
   run.hotel.doors.AddLock(1, 2, 3, "203");
   run.hotel.cabinets.AddLock(1, 2, 3, "3");
 
   LockClient* client = lockClientInit(Clear, Read, Write);
   lockClientConnect(client, sim::kLoopback, 1, "desk", "desk");
-  for (int count = 0; count < 4 && run.input.remaining_bytes() > 0; ++count) {
-    const int result = RunOperation(client, run.input);
+  for (int count = 0; count < 4 && input.remaining_bytes() > 0; ++count) {
+    const int result = RunOperation(client, input);
     Require(result == 0 || result == -1 || (result <= -104 && result >= -110), "a known result");
   }
   lockClientFree(client);

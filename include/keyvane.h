@@ -12,9 +12,10 @@
  *   a1, a2      not used by the library; pass 0.
  *   accessCode  the 32-bit code without which a card ignores writes.
  *   host        the server's numeric IPv4 address, such as "192.0.2.10". Names are not looked up.
- *   roomInfo    six words: [0] building, [1] floor and [2] room, by the server's numbers; [3] a
- * flag; [4] the unit of the stay, KEYVANE_YEARS to KEYVANE_HOURS; [5] how many of them. lockInfo
- * the same for a cabinet, with region, subregion and lock in [0] to [2].
+ *   roomInfo    six words: [0] building, [1] floor and [2] room, by the server's numbers;
+ *               [3] a flag; [4] the unit of the stay, KEYVANE_YEARS to KEYVANE_HOURS;
+ *               [5] how many of them.
+ *   lockInfo    the same for a cabinet, with region, subregion and lock in [0] to [2].
  *
  * An issue stamp is a CardStamp in 32 bits, in the format that the server's configuration selects:
  *   A  year modulo 16 in bits 28-25, month 24-21, day 20-16, hour 15-11, word8 5-0
@@ -238,8 +239,7 @@ int KEYVANE_CALL GuestCheckIn(const char* port, int a1, const char* host, int tc
 int KEYVANE_CALL GuestCheckOut(const char* port, int a1, const char* host, int tcpPort,
                                const int* roomInfo);
 
-/* Reads the card: out[0] is its kind, out[1] its issue stamp, out[2] its flag. `out` may be null.
- */
+/* Gives the card's kind, issue stamp and flag in out[0] to out[2]. `out` may be null. */
 int KEYVANE_CALL ReadUserCard(const char* port, int a1, const char* host, int tcpPort,
                               uint32_t out[3]);
 
@@ -259,7 +259,7 @@ int KEYVANE_CALL DumpServerDataToFile(const char* host, int tcpPort, const char*
  * For cabinets, another account, other card hardware, or results that say what went wrong. Call
  * lockClientInit, lockClientConnect, any number of operations, and lockClientFree. These take no
  * lock, so use each client from one thread at a time. Every operation can give -104, -105 or -106,
- * and gives -1 on a client that was never connected.
+ * and gives -1 before any lockClientConnect.
  */
 
 typedef struct LockClient LockClient;
@@ -267,6 +267,7 @@ typedef struct LockClient LockClient;
 /*
  * A client reaches the card through these; ClearCard, ReadCard and WriteCard fit. They get the
  * operation's `port` and `a1` unchanged and the server's access code, and return 0 for success.
+ * They must not throw.
  */
 typedef int(KEYVANE_CALL* ClearCardCallback)(const char* port, int a1, uint32_t accessCode);
 typedef int(KEYVANE_CALL* ReadCardCallback)(const char* port, int a1, uint32_t accessCode,
@@ -278,7 +279,10 @@ typedef int(KEYVANE_CALL* WriteCardCallback)(const char* port, int a1, uint32_t 
 LockClient* KEYVANE_CALL lockClientInit(ClearCardCallback clear, ReadCardCallback read,
                                         WriteCardCallback write);
 
-/* Disconnects and frees the client. Null is allowed. */
+/*
+ * Disconnects and frees the client. Null is allowed. Only on a thread that has not used the library
+ * before does this need memory; if there is none, it does nothing.
+ */
 void KEYVANE_CALL lockClientFree(LockClient* client);
 
 /*
@@ -312,7 +316,10 @@ int KEYVANE_CALL lockClientDoCheckOut4Cabinetlock(LockClient* client, const char
 
 enum { KEYVANE_CLIENT_DUMP_ROOMS = 11 };
 
-/* As DumpServerDataToFile, but the `kind` that writes the file is KEYVANE_CLIENT_DUMP_ROOMS. */
+/*
+ * With KEYVANE_CLIENT_DUMP_ROOMS, writes the file that DumpServerDataToFile describes. Any other
+ * `kind` only asks the server for its configuration.
+ */
 int KEYVANE_CALL lockClientDoDumpRoomAddress(LockClient* client, const char* path, int kind);
 
 /* ---- Functions that use neither the encoder nor the server, and take no lock ---- */

@@ -79,9 +79,14 @@ proto::LockDoorLockResponse AnswerLocks(Estate& estate, RPCMessage::ASDUType typ
 }
 
 Record AddRecord(Estate& estate, Record record) {
+  // Both stamp formats start with five bits that a card keeps. When those run out, the hour goes
+  // up.
+  constexpr uint32_t kStampsPerHour = 32;
+  constexpr uint32_t kOneHour = 1 << 11;
   const auto earlier = static_cast<uint32_t>(estate.records.size());
   record.set_id(earlier + 1);
-  record.set_seqid(static_cast<int32_t>(estate.firstStamp + (earlier / 32 << 11) + earlier % 32));
+  record.set_seqid(static_cast<int32_t>(estate.firstStamp + earlier / kStampsPerHour * kOneHour +
+                                        earlier % kStampsPerHour));
   record.set_numofbuildingbits(estate.buildingBits);
   record.set_numoffloorbits(estate.floorBits);
   record.set_numoflockbits(estate.roomBits);

@@ -1,5 +1,6 @@
 #include "sim/lock_server.h"
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 
@@ -15,17 +16,18 @@ std::string Chatter(const RPCMessage& request) {
   };
   foreign(event.mutable_operationrecorddoorlockresponse()->add_operationrecords());
   foreign(event.mutable_operationrecordcabinetlockresponse()->add_operationrecords());
-  RPCMessage failedEvent = ReplyTo(request, RPCMessage::Spont, proto::Result::Timeout);
+  const RPCMessage failedEvent = ReplyTo(request, RPCMessage::Spont, proto::Result::Timeout);
+  const RPCMessage offTopic = ReplyTo(
+      request, request.type() == RPCMessage::GetObjects ? RPCMessage::Actcon : RPCMessage::Actterm);
   RPCMessage otherType = ReplyTo(request, RPCMessage::Actcon, proto::Result::Timeout);
   RPCMessage otherWay = otherType;
   otherType.set_type(RPCMessage::SysCtrl);
   otherWay.set_dir(RPCMessage::C2S);
+
+  std::string forNobody = Framed(otherType) + Framed(otherWay);
   // Any Connect message from the server counts as the reply, even an event.
-  if (request.type() == RPCMessage::Connect) {
-    event.set_type(RPCMessage::AddObjects);
-    failedEvent.set_type(RPCMessage::AddObjects);
-  }
-  return Framed(event) + Framed(failedEvent) + Framed(otherType) + Framed(otherWay);
+  if (request.type() == RPCMessage::Connect) return forNobody;
+  return Framed(event) + Framed(failedEvent) + Framed(offTopic) + forNobody;
 }
 
 }  // namespace
@@ -131,12 +133,12 @@ bool LockServer::Handle(int socket, const RPCMessage& request) {
   }
   if (behaviour.editBytes.contains(number)) behaviour.editBytes.at(number)(bytes);
 
-  std::string_view rest = bytes;
-  for (; rest.size() > behaviour.pieceSize; rest.remove_prefix(behaviour.pieceSize)) {
-    if (!SendAll(socket, rest.substr(0, behaviour.pieceSize))) return false;
+  const size_t slow = std::min(behaviour.trickle, bytes.size());
+  for (const char& byte : std::string_view(bytes).substr(0, slow)) {
+    if (!SendAll(socket, {&byte, 1})) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
-  return SendAll(socket, rest);
+  return SendAll(socket, std::string_view(bytes).substr(slow));
 }
 
 }  // namespace sim

@@ -28,8 +28,8 @@ struct ServerBehaviour {
   size_t refuseAt = SIZE_MAX;
   size_t stallAt = SIZE_MAX;
   size_t hangUpAt = SIZE_MAX;
-  size_t pieceSize = SIZE_MAX;  // replies leave in pieces of this size, a moment apart
-  bool chatter = false;         // another desk's event, and messages for nobody, precede each reply
+  size_t trickle = 0;    // this many bytes of each answer leave one by one, a moment apart
+  bool chatter = false;  // another desk's event, and messages for nobody, precede each reply
   std::map<size_t, std::function<void(Replies&)>> editReplies = {};
   std::map<size_t, std::function<void(std::string&)>> editBytes = {};
 };

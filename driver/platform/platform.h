@@ -1,4 +1,4 @@
-// All that the library asks of the operating system beyond NSPR: a serial line and the clock.
+// All that the library asks of the operating system beyond NSPR.
 #pragma once
 
 #include <cstddef>
@@ -50,5 +50,11 @@ struct UtcTime {
 
 // False for an impossible time, or without the right to set the clock.
 bool SetClock(const UtcTime& time);
+
+// Unlike PR_Sleep it needs no memory, for lack of which that crashes.
+void Pause(uint32_t milliseconds);
+
+// Makes sure that a failed allocation can be thrown and caught. False if memory is already short.
+bool PrepareForOutOfMemory();
 
 }  // namespace keyvane::platform

@@ -143,4 +143,11 @@ bool SetClock(const UtcTime& time) {
   return clock_settime(CLOCK_REALTIME, &value) == 0;
 }
 
+void Pause(uint32_t milliseconds) {
+  std::this_thread::sleep_for(chrono::milliseconds(milliseconds));
+}
+
+// Here the C++ runtime is the host's, and has memory of its own to throw with.
+bool PrepareForOutOfMemory() { return true; }
+
 }  // namespace keyvane::platform

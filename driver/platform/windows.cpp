@@ -2,14 +2,11 @@
 #include <windows.h>
 
 #include <array>
+#include <atomic>
+#include <cstdlib>
+#include <new>
 
 #include "driver/platform/platform.h"
-
-// Static constructors and the exit-handler table do all the work. Defining this keeps out the
-// entry point in NSPR's archive.
-extern "C" BOOL WINAPI DllMain(HINSTANCE /*dll*/, DWORD /*reason*/, LPVOID /*reserved*/) {
-  return TRUE;
-}
 
 namespace keyvane::platform {
 namespace {
@@ -60,6 +57,12 @@ bool Configure(HANDLE port, const LineSettings& settings) {
   return SetCommState(port, &dcb);
 }
 
+// MinGW's runtime allocates in order to throw, and aborts if it cannot. This is for it to use.
+constexpr size_t kReserveSize = size_t{64} * 1024;
+std::atomic<void*> gReserve = nullptr;
+
+[[gnu::destructor]] void ReleaseReserve() { std::free(gReserve.exchange(nullptr)); }
+
 }  // namespace
 
 Handle OpenLine(const char* name, const LineSettings& settings) {
@@ -84,7 +87,10 @@ void CloseLine(Handle line) { CloseHandle(Native(line)); }
 
 size_t ReadLine(Handle line, std::span<uint8_t> buffer) {
   DWORD count = 0;
-  ReadFile(Native(line), buffer.data(), buffer.size(), &count, nullptr);
+  if (!ReadFile(Native(line), buffer.data(), buffer.size(), &count, nullptr) && count == 0) {
+    // An unplugged adapter fails at once. Callers are paced by nothing but this function.
+    Sleep(kReadLimitMs);
+  }
   return count;
 }
 
@@ -100,6 +106,21 @@ bool SetClock(const UtcTime& time) {
   const SYSTEMTIME systemTime{time.year, time.month,  time.dayOfWeek, time.day,
                               time.hour, time.minute, time.second,    time.milliseconds};
   return SetSystemTime(&systemTime);
+}
+
+void Pause(uint32_t milliseconds) { Sleep(milliseconds); }
+
+bool PrepareForOutOfMemory() {
+  if (gReserve) return true;
+  void* reserve = std::malloc(kReserveSize);
+  if (!reserve) return false;
+  // The runtime is linked in, so this handler is the DLL's alone.
+  std::set_new_handler([] {
+    ReleaseReserve();
+    throw std::bad_alloc();
+  });
+  std::free(gReserve.exchange(reserve));
+  return true;
 }
 
 }  // namespace keyvane::platform

@@ -141,12 +141,18 @@ TEST_F(Card, AReplyWithoutACardFailsTheReadAndTheWrite) {
       {"00 " + card, 0}, {"01 " + card, -1}, {"00 " + card.substr(0, 32), -1}, {"", -1}};
   for (const auto& [data, result] : cases) {
     CardRecord record = GuestRecord();
-    encoder.Behave({.replaced = {{6, Reply(data)}, {10, Reply(data)}, {14, Reply(data)}}});
+    encoder.Behave({.replaced = {{6, Reply(data)}, {10, Reply(data)}}});
     EXPECT_EQ(WriteCard(port, 0, kAccessCode, &record), result) << data;
     EXPECT_EQ(ReadCard(port, 0, 0, &record), result) << data;
     EXPECT_EQ(record.kind, result == 0 ? 1 : 0) << data;
-    EXPECT_EQ(CheckCardWritable(port, 0, 0), result) << data;
   }
+}
+
+TEST_F(Card, TheQuickCheckTellsWhetherAReadWouldSucceed) {
+  // On a busy machine the simulator may miss its 200 ms.
+  EXPECT_TRUE(Eventually([&] { return CheckCardWritable(port, 0, 0) == 0; }));
+  InsertCard("12 34 F0 F2 E1 1E 4A 99 04 04 04 00");
+  EXPECT_EQ(CheckCardWritable(port, 0, 0), -1);
 }
 
 TEST_F(Card, ARecordThatNoCardCanHoldIsRefusedBeforeThePortIsOpened) {

@@ -90,9 +90,9 @@ TEST_F(Dump, AddressesWiderThan32BitsLeaveTheOldFileAlone) {
 
 TEST_F(Dump, AFileThatCannotBeOpenedOrWrittenFails) {
   EXPECT_EQ(DumpTo(HostPath(dumpFile + "/no/such/folder")), -1);
-  EXPECT_EQ(DumpTo(HostPath("/dev/full")), -1) << "fails as it is closed";
+  EXPECT_EQ(DumpTo(HostPath("/dev/full")), -1) << "less than one buffer";
   HaveRooms(std::vector<std::array<int, 3>>(1000));
-  EXPECT_EQ(DumpTo(HostPath("/dev/full")), -1) << "fails while it is written";
+  EXPECT_EQ(DumpTo(HostPath("/dev/full")), -1) << "more than one buffer";
 }
 
 TEST_F(Dump, OtherKindsSucceedAndWriteNothing) {

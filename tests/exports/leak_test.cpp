@@ -26,12 +26,6 @@ class Leaks : public DeskFixture {
     encoder.Behave({});
   }
 
-  // Under Wine each port, socket and file that the DLL has used is a descriptor too.
-  static long Descriptors() {
-    const std::filesystem::directory_iterator all("/proc/" + std::to_string(HostProcess()) + "/fd");
-    return std::distance(begin(all), end(all));
-  }
-
   const sim::BoundSocket deaf;
   const std::string notAPort = HostPath("/dev/null");
   const std::string fullDisk = HostPath("/dev/full");
@@ -39,12 +33,13 @@ class Leaks : public DeskFixture {
 
 TEST_F(Leaks, AThousandCallsLeaveNothingBehind) {
   Round();
-  const long descriptors = Descriptors();
+  const long handles = HostHandles();
   const long heap = HostHeapBytes();
   ASSERT_GT(heap, 0);
   for (int round = 0; round < 100 && !HasFailure(); ++round) Round();
-  EXPECT_EQ(Descriptors(), descriptors);
-  EXPECT_LT(HostHeapBytes() - heap, 100) << "a byte or more for each round";
+  EXPECT_EQ(HostHandles(), handles);
+  // Less than a byte for each round, once the simulators' threads have come to rest.
+  EXPECT_TRUE(Eventually([&] { return HostHeapBytes() - heap < 100; })) << HostHeapBytes() - heap;
 }
 
 }  // namespace

@@ -282,29 +282,30 @@ TEST_P(Operations, CheckOutByRoomSendsTheseRequests) {
 
 TEST_P(Operations, CheckOutOfAWholeRoomSendsTheseRequests) {
   HaveAGuest();
-  HaveAGuest();
+  server.Edit([&](sim::Hotel& hotel) { (hotel.*family.estate).locks[0].set_numofmates(2); });
   EXPECT_EQ(CheckOut(kWholeRoom), 0);
   EXPECT_EQ(Conversation(),
             (Lines{Lookup(),
                    RecordChange("UpdateObjects",
                                 "id: -1 createSessionId: 42 recycleCardTime: T type: 1 status: 2"
                                 " lock { " +
-                                    lock + " state: 1 }"),
-                   LockUpdate(" state: 0")}));
+                                    lock + " state: 1 numOfMates: 2 }"),
+                   LockUpdate(" state: 0 numOfMates: 2")}));
   EXPECT_TRUE(host.calls.empty());
 }
 
-TEST_P(Operations, TheRoomStaysOccupiedUntilTheLastRoomMateLeaves) {
+TEST_P(Operations, TheRoomKeepsItsStateUntilTheLastRoomMateLeaves) {
   for (int guests = 0; guests < 3; ++guests) HaveAGuest();
+  server.Edit([&](sim::Hotel& hotel) { (hotel.*family.estate).locks[0].set_state(5); });
   const auto statuses = [&] {
     const sim::Estate estate = Estate();
     return std::array{estate.records[0].status(), estate.records[1].status(),
                       estate.records[2].status(), estate.locks[0].state()};
   };
   EXPECT_EQ(CheckOut(kRoom), 0);
-  EXPECT_EQ(statuses(), (std::array{2, 1, 1, 1}));
+  EXPECT_EQ(statuses(), (std::array{2, 1, 1, 5}));
   EXPECT_EQ(CheckOut(nullptr), 0);
-  EXPECT_EQ(statuses(), (std::array{2, 1, 3, 1}));
+  EXPECT_EQ(statuses(), (std::array{2, 1, 3, 5}));
   EXPECT_EQ(CheckOut(kRoom), 0);
   EXPECT_EQ(statuses(), (std::array{2, 2, 3, 0}));
 }

@@ -32,7 +32,7 @@ long HostCpuMilliseconds() {
 }
 
 TEST_F(Transport, FramesMayBeLongAndSplitAnywhere) {
-  server.Behave({.pieceSize = 1});
+  server.Behave({.trickle = 24});
   EXPECT_EQ(CheckIn(std::string(100, 'x')), 0);
   server.Behave({});
   const std::string longName(20000, 'y');
@@ -47,6 +47,32 @@ TEST_F(Transport, EventsAndMessagesForNobodyAreSkipped) {
   EXPECT_EQ(host.card.stamp.day, 14) << "the card was made from another desk's record";
   EXPECT_EQ(lockClientDoCheckOut4Doorlock(client.get(), "slot", 5, kRoom), 0);
   EXPECT_EQ(lockClientDoDumpRoomAddress(client.get(), dumpPath.c_str(), 11), 0);
+  EXPECT_THAT(Dumped(), testing::HasSubstr("317"));
+}
+
+TEST_F(Transport, ChatterDoesNotPassForTheConfirmationThatNeverComes) {
+  server.Behave({.refuseAt = 4, .chatter = true});
+  EXPECT_EQ(CheckIn(), -106);
+  server.Behave({.editReplies = {{4, [](Replies& replies) {
+                                    for (RPCMessage& reply : replies)
+                                      reply.set_cot(RPCMessage::Introgen);
+                                    replies.push_back(replies[0]);
+                                    replies.back().clear_result();
+                                  }}}});
+  EXPECT_EQ(CheckIn(), -106);
+
+  const int wholeRoom[4] = {2, 3, 17, 1};
+  server.Behave({.refuseAt = 2, .chatter = true});
+  EXPECT_EQ(lockClientDoCheckOut4Doorlock(client.get(), "slot", 5, wholeRoom), -106);
+}
+
+TEST_F(Transport, AnEventIsNoAnswerToAQuery) {
+  const auto asEvent = [](Replies& replies) { replies[0].set_cot(RPCMessage::Spont); };
+  EditReplies(0, asEvent);
+  EXPECT_EQ(Ping(), -106);
+  EditReplies(5, asEvent);
+  EXPECT_EQ(lockClientDoDumpRoomAddress(client.get(), dumpPath.c_str(), 11), 0);
+  EXPECT_EQ(Dumped(), "order\tname\taddress\r\n");
 }
 
 TEST_F(Transport, FramesThatHaveArrivedCostNoWaiting) {

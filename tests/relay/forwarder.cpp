@@ -48,7 +48,7 @@ struct Relay {
   Relay() {
     char* wine = std::getenv("KEYVANE_WINE");
     if (!wine) throw std::runtime_error("Wine is not running; the scripts start it");
-    std::string program = KEYVANE_WINDOWS_BUILD "/tests/windows/relay.exe";
+    std::string program = KEYVANE_WINDOWS_BUILD "/tests/relay/relay.exe";
     std::string dll = HostPath(KEYVANE_WINDOWS_BUILD "/keyvane.dll");
     const std::array<char*, 4> command{wine, program.data(), dll.data(), nullptr};
 
@@ -118,6 +118,8 @@ uint32_t Execute(Call& call) {
 pid_t HostProcess() { return relay::TheRelay().pid; }
 
 long HostHeapBytes() { return relay::Forward(__func__); }
+
+long HostHandles() { return relay::Forward(__func__); }
 
 std::string HostPath(const std::string& path) {
   std::string name = "Z:" + path;

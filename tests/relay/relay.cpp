@@ -52,6 +52,16 @@ uint32_t HeapBytes() {
   return total;
 }
 
+// Wine does not count them for us. Handles are multiples of 4, and the lowest free one is used.
+uint32_t Handles() {
+  uint32_t count = 0;
+  for (uintptr_t handle = 4; handle < 4096; handle += 4) {
+    DWORD flags = 0;
+    count += GetHandleInformation(reinterpret_cast<HANDLE>(handle), &flags) != FALSE;
+  }
+  return count;
+}
+
 void ServeConnection(SOCKET connection) {
   gSocket = connection;
   try {
@@ -89,6 +99,7 @@ void ReceiveBytes(void* bytes, size_t count) {
 // Under cdecl the caller clears the stack, so surplus arguments do no harm.
 uint32_t Execute(Call& call) {
   if (call.function == "HostHeapBytes") return HeapBytes();
+  if (call.function == "HostHandles") return Handles();
   using Words = std::array<uintptr_t, 8>;
   Words words{};
   for (size_t n = 0; n < call.arguments.size(); ++n) words.at(n) = WordFor(call.arguments[n]);

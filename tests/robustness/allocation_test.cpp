@@ -107,13 +107,27 @@ TEST_F(OutOfMemory, PutsBackAChangedTimeOut) {
   EXPECT_GT(allocation, 3);
 }
 
-TEST_F(OutOfMemory, GivesNoClientAndFailsAClientsOperation) {
-  EXPECT_EQ(FailingAt(1, [] { return lockClientInit(nullptr, nullptr, nullptr) == nullptr; }), 1);
-  ASSERT_EQ(Connect(), 0);
-  for (long allocation = 1; allocation <= 4; ++allocation) {
-    EXPECT_EQ(FailingAt(allocation, [&] { return Ping(); }), -1) << allocation;
+TEST_F(OutOfMemory, GivesAHostsOwnClientNullOrMinusOne) {
+  const auto init = [] { return Client(lockClientInit({}, {}, {}), lockClientFree) != nullptr; };
+  for (long allocation = 1; const auto made = FailingAt(allocation, init); ++allocation) {
+    EXPECT_FALSE(*made) << allocation;
+  }
+  for (long allocation = 1; const auto result = FailingAt(allocation, [&] { return Connect(); });
+       ++allocation) {
+    EXPECT_EQ(*result, -1) << allocation;
   }
   EXPECT_EQ(Ping(), 0);
+}
+
+TEST_F(OutOfMemory, WhileWaitingOutAHangUpDoesNotCrash) {
+  std::optional<int> result = -1;
+  for (long allocation = 1; result; ++allocation) {
+    ASSERT_EQ(*result, -1);
+    server.Behave({});
+    ASSERT_EQ(Connect(), 0);
+    server.Behave({.hangUpAt = 0});
+    result = FailingAt(allocation, [&] { return Ping(); });
+  }
 }
 
 }  // namespace

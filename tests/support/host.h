@@ -7,8 +7,9 @@
 
 pid_t HostProcess();
 
-// What is allocated there just now.
+// What it holds just now. Handles are descriptors on Linux; sockets count on both.
 long HostHeapBytes();
+long HostHandles();
 
 // The name under which the host reaches a file or device.
 std::string HostPath(const std::string& path);

@@ -20,8 +20,10 @@ inline auto TakesAbout(long milliseconds) {
 // For what another thread or process is about to bring about.
 template <class Condition>
 bool Eventually(const Condition& condition) {
-  for (int tries = 0; tries < 1000 && !condition(); ++tries) {
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (std::chrono::steady_clock::now() < limit) {
+    if (condition()) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
-  return condition();
+  return false;
 }

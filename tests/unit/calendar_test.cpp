@@ -39,8 +39,13 @@ TEST_F(Calendar, ACardsYearLiesFromFourYearsBackToElevenAhead) {
 }
 
 TEST_F(Calendar, SecondsCountFromLocalNewYear2024) {
-  constexpr std::time_t kNewYearInTokyo = 1704034800;
-  EXPECT_NEAR(SecondsSince2024(), static_cast<double>(std::time(nullptr) - kNewYearInTokyo), 5);
+  const std::pair<const char*, uint32_t> cases[] = {{"31 Dec 2023 23:59:59", 0},
+                                                    {"2 Jan 2024 00:00:01", 86401},
+                                                    {"1 Jan 2200 00:00:00", UINT32_MAX}};
+  for (const auto& [now, seconds] : cases) {
+    const WallClockAt clock(now);
+    EXPECT_EQ(SecondsSince2024(), seconds) << now;
+  }
 }
 
 TEST_F(Calendar, AStayEndsAtTheCheckOutHourUnlessCountedInHours) {

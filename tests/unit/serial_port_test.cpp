@@ -12,6 +12,20 @@
 #include "tests/support/hex.h"
 #include "tests/support/timing.h"
 
+namespace {
+
+termios gModeAskedFor;
+
+}  // namespace
+
+// A pseudo-terminal ignores the byte size and the parity, so we look at what was asked of it.
+int RealSetMode(int fd, int when, const termios* mode) asm("__real_tcsetattr");
+int NoteMode(int fd, int when, const termios* mode) asm("__wrap_tcsetattr");
+int NoteMode(int fd, int when, const termios* mode) {
+  gModeAskedFor = *mode;
+  return RealSetMode(fd, when, mode);
+}
+
 namespace keyvane {
 namespace {
 
@@ -40,6 +54,29 @@ TEST_F(SerialLine, CarriesEveryByteValueUnchangedBothWays) {
   ASSERT_EQ(port.Write(all), all.size());
   const auto count = static_cast<size_t>(read(cable.device, buffer.data(), buffer.size()));
   EXPECT_EQ(ToHex(std::span(buffer).first(count)), ToHex(all));
+}
+
+TEST_F(SerialLine, AsksForEightBitsWithoutParityUnlessToldOtherwise) {
+  constexpr tcflag_t kFormat = CSIZE | PARENB | PARODD;
+  SerialPort port(path);
+  ASSERT_TRUE(port.Open());
+  EXPECT_EQ(gModeAskedFor.c_cflag & kFormat, CS8);
+  port.byteSize = 7;
+  port.parity = platform::Parity::kOdd;
+  std::ignore = port.Open();
+  EXPECT_EQ(gModeAskedFor.c_cflag & kFormat, CS7 | PARENB | PARODD);
+}
+
+TEST_F(SerialLine, EndsAReadSoonAfterItsLastByte) {
+  SerialPort port(path);
+  ASSERT_TRUE(port.Open());
+  // Noise makes a read longer, never shorter, so one that beats the 50 ms limit is proof.
+  EXPECT_TRUE(Eventually([&] {
+    DeviceSends({1});
+    const long time = MillisecondsOf([&] { EXPECT_EQ(port.Read(buffer), 1U); });
+    EXPECT_GE(time, 20);
+    return time < 50;
+  }));
 }
 
 TEST_F(SerialLine, AppliesTheFlowControlAskedFor) {

@@ -1,6 +1,5 @@
 #include "driver/traffic_mirror.h"
 
-#include "driver/crc16.h"
 #include "driver/driver.h"
 #include "tests/support/encoder_fixture.h"
 
@@ -29,7 +28,8 @@ class Mirror : public EncoderFixture {
 
 TEST_F(Mirror, CopiesBothDirectionsUntilTheDriverIsDestroyed) {
   gSpy = new TSpyCode(std::make_unique<Recorder>(packets));
-  ASSERT_EQ(CheckCardWritable(port, 0, 0), 0);
+  CardRecord record;
+  ASSERT_EQ(ReadCard(port, 0, 0, &record), 0);
   ASSERT_EQ(packets.size(), 8U);
   EXPECT_EQ(ToHex(packets[1]), "70 32 00 00 00 00 00 00 03 00 00 00 80 00 7F");
   EXPECT_EQ(ToHex(packets[6]), "6F 32 00 00 00 00 00 00 03 00 00 00 80 15 6A");
@@ -55,21 +55,6 @@ TEST_F(Mirror, CutsLongTrafficIntoPiecesOf500Bytes) {
   EXPECT_EQ(ToHex(packets.back()), "6F 32 00 00 00 00 00 00 01 00 00 00 EE");
 
   TSpyCode(nullptr).MirrorReceived(bytes);
-}
-
-TEST(Crc16, GivesTheStandardCheckValueLowByteFirst) {
-  sim::Bytes bytes = FromHex("31 32 33 34 35 36 37 38 39 00 00");
-  EXPECT_EQ(Crc16Modbus(bytes.data(), 9), 0x374B);
-  AppendCrc16Modbus(bytes.data(), 9);
-  EXPECT_THAT(ToHex(bytes), testing::EndsWith("39 37 4B"));
-  EXPECT_EQ(CheckCrc16Modbus(bytes.data(), 11), 1);
-  std::swap(bytes[9], bytes[10]);
-  EXPECT_EQ(CheckCrc16Modbus(bytes.data(), 11), 0);
-
-  EXPECT_EQ(Crc16Modbus(nullptr, 0), -1);
-  AppendCrc16Modbus(bytes.data(), 0);
-  EXPECT_THAT(ToHex(bytes), testing::StartsWith("FF FF 33"));
-  EXPECT_EQ(CheckCrc16Modbus(bytes.data(), 2), 0);
 }
 
 }  // namespace

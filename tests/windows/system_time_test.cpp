@@ -1,10 +1,5 @@
 // SetupSystemTime against a stand-in for SetSystemTime.
-#include <windows.h>
-
-#include <cstring>
-
-#include "keyvane.h"
-#include "tests/windows/check.h"
+#include "tests/windows/dll.h"
 
 namespace {
 
@@ -18,16 +13,17 @@ BOOL WINAPI Remember(const SYSTEMTIME* time) {
 
 }  // namespace
 
-// With the import slot defined here, the linker does not bind it to kernel32.
-decltype(&Remember) gImportSlot asm("__imp__SetSystemTime@4") = Remember;
+int main(int argc, char** argv) {
+  CHECK(argc == 2);
+  const Dll dll(argv[1]);
+  dll.Replace("SetSystemTime", Remember);
 
-int main() {
   // An impossible date goes first: no valid one is tried unless the stand-in is in place.
-  CHECK(SetupSystemTime(2025, 12, 0, 1, 0, 0, 0, 0) == -1);
+  CHECK(EXPORT(dll, SetupSystemTime)(2025, 12, 0, 1, 0, 0, 0, 0) == -1);
   CHECK(gTimeAskedFor.wMonth == 13);
 
   gVerdict = TRUE;
-  CHECK(SetupSystemTime(2025, 0, 2, 7, 8, 30, 5, 250) == 0);
+  CHECK(EXPORT(dll, SetupSystemTime)(2025, 0, 2, 7, 8, 30, 5, 250) == 0);
   const SYSTEMTIME expected{2025, 1, 2, 7, 8, 30, 5, 250};
   CHECK(std::memcmp(&gTimeAskedFor, &expected, sizeof expected) == 0);
 }

@@ -3,11 +3,11 @@
 
 set -euo pipefail
 shopt -s inherit_errexit
-cd "$(dirname "${BASH_SOURCE[0]}")/../.."
 
-cache=${KEYVANE_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/keyvane}
+cache=$(realpath -m "${KEYVANE_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/keyvane}")
 mkdir -p "$cache"
-cache=$(realpath "$cache")
+export KEYVANE_CACHE=$cache
+cd "$(dirname "${BASH_SOURCE[0]}")/../.."
 
 source scripts/lib/debian.sh
 source scripts/lib/windows-deps.sh
@@ -74,8 +74,9 @@ build() {
   compile "$@"
 }
 
-# sanitized COMMAND...: Debian 12's sanitizers crash at start-up under the wide address
+# Goes before a sanitized program. Debian 12's sanitizers crash at start-up under the wide address
 # randomisation of recent kernels, so it is turned off where that is allowed.
-sanitized() {
-  if setarch -R true 2>/dev/null; then setarch -R "$@"; else "$@"; fi
-}
+sanitized=(setarch -R)
+"${sanitized[@]}" true 2>/dev/null || sanitized=()
+
+[[ $(dpkg --print-architecture) == amd64 ]] || die "these scripts need Debian 12 on x86-64"

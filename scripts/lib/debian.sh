@@ -51,6 +51,7 @@ debian_fetch() {
 # unpack_source SUITE PACKAGE TARBALL SHA256: unpacks an upstream release into ./PACKAGE.
 unpack_source() {
   debian_fetch deb-src "$1" amd64 source --download-only "$2"
+  [[ -e $3 ]] || die "Debian $1 no longer carries $3"
   sha256sum --check <<<"$4  $3"
   mkdir "$2"
   tar -xf "$3" -C "$2" --strip-components=1 --no-same-owner

@@ -25,7 +25,8 @@ start_wine() {
 
 # The server and Wine's services keep the output streams they start with, and are talkative.
 boot_wine() {
-  "$WINESERVER" --persistent
+  # Should the script be killed outright, the server gives up after ten idle minutes.
+  "$WINESERVER" --persistent=600
   "$KEYVANE_WINE" wineboot
 }
 

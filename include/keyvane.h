@@ -225,7 +225,7 @@ int KEYVANE_CALL GetFirmwareVersion(const char* port);
 /*
  * Records the stay, writes the guest's card and marks the room occupied. The flag goes onto the
  * card, and into the record as `isReportlost`. A stay in years, months or days ends at the server's
- * check-out hour. After -1 the card may nevertheless have been written: clear it or keep it.
+ * check-out hour. After -1 the card may still have been written, so do not hand it over.
  */
 int KEYVANE_CALL GuestCheckIn(const char* port, int a1, const char* host, int tcpPort,
                               const char* guestName, const int roomInfo[6]);

@@ -16,7 +16,7 @@ class Dump : public SessionFixture {
     server.Edit([&](sim::Hotel& hotel) {
       hotel.doors = {};
       for (const auto& [building, floor, room] : rooms) {
-        hotel.doors.AddLock(building, floor, room, "r" + std::to_string(room));
+        hotel.doors.AddLock(building, floor, room, std::to_string(room).insert(0, 1, 'r'));
       }
     });
   }

@@ -22,7 +22,7 @@ void SetExtensions(Record& record, const CardRecord& card) {
   for (size_t n = 0; n < kSetters.size(); ++n) (record.*kSetters[n])(extensions[n]);
 }
 
-// Servers expect the zeros and the empty text to be present.
+// The zeros and the empty text are set on purpose: a server can tell them from absent fields.
 template <class Family>
 auto NewRecord(const typename Family::Lock& lock, const char* guestName, bool flag, PRTime now,
                PRTime expiry) {

@@ -17,7 +17,7 @@ int LockClient::Connect(const char* host, int port, const char* name, const char
   channelConfig = {.port = static_cast<uint16_t>(port)};
   PR_snprintf(channelConfig.host.data(), sizeof channelConfig.host, "%s", host);
   auto connection = std::make_unique<TTCPClientComm>(&channelConfig);
-  PR_SetError(0, 0);
+  PR_SetError(0, 0);  // not every failure of Open sets one, and an old one must not count
   const bool connected = connection->Open();
   channel = std::move(connection);
   if (!connected) {

@@ -19,6 +19,7 @@ namespace io = google::protobuf::io;
 // The limit of a wait, and also of each receive within it.
 constexpr uint32_t kWaitMs = 3000;
 constexpr size_t kMaxPrefixSize = 5;
+constexpr int kPrefixGoesOn = 0x80;  // set in every byte of a varint but its last
 constexpr int kPieceSize = 1024;
 
 struct Frame {
@@ -43,7 +44,7 @@ std::optional<Frame> WholeFrame(std::string_view bytes) {
 bool IsGarbage(std::string_view bytes) {
   return bytes.size() >= kMaxPrefixSize &&
          std::ranges::all_of(bytes.substr(0, kMaxPrefixSize),
-                             [](char byte) { return byte & 0x80; });
+                             [](char byte) { return byte & kPrefixGoesOn; });
 }
 
 bool IsRefusal(const RPCMessage& reply) {

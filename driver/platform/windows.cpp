@@ -12,6 +12,7 @@ namespace keyvane::platform {
 namespace {
 
 constexpr DWORD kQueueSize = 1024;
+constexpr size_t kDevicePathSize = 255;  // a longer path is cut
 
 HANDLE Native(Handle line) { return reinterpret_cast<HANDLE>(line); }
 
@@ -66,7 +67,7 @@ std::atomic<void*> gReserve = nullptr;
 }  // namespace
 
 Handle OpenLine(const char* name, const LineSettings& settings) {
-  std::array<char, 255> path{};
+  std::array<char, kDevicePathSize> path{};
   PR_snprintf(path.data(), path.size(), R"(\\.\%s)", name);
   HANDLE port =
       CreateFileA(path.data(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <utility>
 
 #include "client/conversation.h"
 #include "client/lock_family.h"
@@ -45,10 +47,18 @@ class LockConversation : public Conversation {
         [&](const RPCMessage& reply) { return KeepFirst(Family::Locks(reply), found); });
   }
 
+  // Events about other desks' locks count only once between them, or two would end the wait before
+  // the server has said a word about ours.
   int UpdateLock(const Lock& lock, int32_t state) {
     Lock& updated = *NewLockRequest(RPCMessage::UpdateObjects) = lock;
     updated.set_state(state);
-    return SendChange([](const RPCMessage& reply) { return !Family::Locks(reply).empty(); });
+    const auto isOurs = [&](const Lock& listed) { return listed.id() == lock.id(); };
+    bool heardOfOthers = false;
+    return SendChange([&](const RPCMessage& reply) {
+      const auto& locks = Family::Locks(reply);
+      return std::any_of(locks.begin(), locks.end(), isOurs) ||
+             (!locks.empty() && !std::exchange(heardOfOthers, true));
+    });
   }
 
   // Replaces `record`, an example, with the first that matches it.

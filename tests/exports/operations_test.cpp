@@ -135,6 +135,31 @@ class Operations : public FamilyFixture, public testing::WithParamInterface<cons
     server.Behave({.editReplies = {{request, [](Replies& replies) { replies[1] = replies[0]; }}}});
   }
 
+  // Answers a lock update with a reply for each letter: Confirmation, Refusal, or an event about
+  // Our lock, Another, or Both.
+  void AnswerLockUpdate(size_t request, const std::string& letters) {
+    const auto event = [this](RPCMessage reply, std::initializer_list<int> ids) {
+      reply.set_cot(RPCMessage::Spont);
+      for (const int id : ids) {
+        if (doors) reply.mutable_lockdoorlockresponse()->add_locks()->set_id(id);
+        if (!doors) reply.mutable_lockcabinetlockresponse()->add_locks()->set_id(id);
+      }
+      return reply;
+    };
+    const auto answer = [event, letters](Replies& replies) {
+      const RPCMessage confirmation = replies[0];
+      const std::map<char, RPCMessage> meanings{
+          {'C', confirmation},
+          {'R', sim::ReplyTo(confirmation, RPCMessage::Actcon, sim::proto::Result::UnknownError)},
+          {'O', event(confirmation, {1})},
+          {'A', event(confirmation, {8})},
+          {'B', event(confirmation, {9, 1})}};
+      replies.clear();
+      for (const char letter : letters) replies.push_back(meanings.at(letter));
+    };
+    server.Behave({.editReplies = {{request, answer}}});
+  }
+
   const std::string lock =
       R"(id: 1 seqId: 17 name: "317" owner { id: 1 seqId: 3 owner { id: 1 seqId: 2 } })";
   const std::string people =
@@ -326,6 +351,25 @@ TEST_P(Operations, WithoutAnEchoedLockOnlyTheCheckOutByRoomGoesOn) {
   ConfirmTwice(3);
   EXPECT_EQ(CheckOut(kRoom), 0);
   EXPECT_EQ(Estate().locks[0].state(), 0);
+}
+
+TEST_P(Operations, EventsAboutOtherLocksCannotEndALockUpdateAlone) {
+  // A result of 0 shows that the wait was over before the refusal.
+  const std::pair<const char*, int> cases[] = {{"AAR", -106}, {"AAAR", -106}, {"AACR", 0},
+                                               {"CAR", 0},    {"AAOR", 0},    {"OAR", 0},
+                                               {"AABR", 0},   {"OOR", 0}};
+  const std::pair<const int*, size_t> checkOuts[] = {{nullptr, 3}, {kRoom, 4}, {kWholeRoom, 3}};
+  for (const auto& [letters, result] : cases) {
+    SCOPED_TRACE(letters);
+    for (const auto& [info, request] : checkOuts) {
+      AnswerLockUpdate(4, letters);
+      EXPECT_EQ(CheckIn(), result);
+      AnswerLockUpdate(request, letters);
+      EXPECT_EQ(CheckOut(info), result);
+    }
+  }
+  AnswerLockUpdate(4, "AA");
+  EXPECT_EQ(CheckIn(), -105);
 }
 
 TEST_P(Operations, ACardProblemGivesItsCodeAndStopsTheConversation) {

@@ -1,6 +1,7 @@
 // The exports that talk to the server. keyvane.h documents them.
 #include "client/lock_client.h"
 #include "driver/card_operations.h"
+#include "driver/card_record.h"
 #include "driver/driver.h"
 #include "keyvane.h"
 #include "settings.h"
@@ -14,11 +15,17 @@ int RunOn(LockClient* client, bool argumentsPresent, auto operation, auto... arg
   return RunExport([&] { return (client->*operation)(arguments...); });
 }
 
+// The server's numbers and widths can add up to wildcards, and a guest must not get such a card.
+int WriteGuestCard(const char* port, int a1, uint32_t accessCode, CardRecord* record) {
+  if (IsMasterKeyInDisguise(*record)) return KEYVANE_FAILED;
+  return WriteCardWorker(port, a1, accessCode, record);
+}
+
 // One whole conversation under the driver lock, which is why the client gets the card workers and
 // not the card exports.
 int RunAsService(const char* host, int tcpPort, bool argumentsPresent, const auto& operation) {
   return RunLockedExport([&] {
-    LockClient client(ClearCardWorker, ReadCardWorker, WriteCardWorker);
+    LockClient client(ClearCardWorker, ReadCardWorker, WriteGuestCard);
     return ResultOf(host && argumentsPresent &&
                     client.Connect(host, tcpPort, kServiceAccount, kServiceAccount) == KEYVANE_OK &&
                     operation(client) == KEYVANE_OK);

@@ -233,6 +233,12 @@ std::optional<CardBytes> EncodeCardRecord(const CardRecord& record) {
   }
 }
 
+bool IsMasterKeyInDisguise(const CardRecord& record) {
+  const auto card = EncodeCardRecord(record);
+  CardRecord readBack{};
+  return record.kind == kGuest && card && DecodeCard(*card, readBack) && readBack.kind != kGuest;
+}
+
 std::optional<CardBytes> CardBytesOf(const SPCarderFrame& reply) {
   constexpr size_t kStatusAt = 1;
   constexpr size_t kCardAt = 2;

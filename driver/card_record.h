@@ -17,6 +17,10 @@ using CardBytes = std::array<uint8_t, 12>;
 // Nothing for a record that a card cannot hold: an unknown kind, or a validity out of range.
 std::optional<CardBytes> EncodeCardRecord(const CardRecord& record);
 
+// True for a guest's record whose card would read back as the key to a floor, a building or every
+// room.
+bool IsMasterKeyInDisguise(const CardRecord& record);
+
 // The card in the reply to a card-data message. Nothing if the encoder did not deliver one.
 std::optional<CardBytes> CardBytesOf(const SPCarderFrame& reply);
 

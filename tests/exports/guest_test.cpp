@@ -9,6 +9,26 @@ class Guest : public DeskFixture {
     return GuestCheckIn(port, 0, kHost, tcpPort, "Ada", room);
   }
 
+  using Record = sim::proto::OperationRecordDoorLock;
+
+  // Changes the added record as the server announces it. Request 0 is the Connect.
+  void EditEcho(const std::function<void(Record&)>& edit) {
+    const auto inReplies = [edit](Replies& replies) {
+      edit(*replies[1].mutable_operationrecorddoorlockresponse()->mutable_operationrecords(0));
+    };
+    server.Behave({.editReplies = {{3, inReplies}}});
+  }
+
+  // The widths stay 3, 4 and 5 bits.
+  void EchoCard(int kind, int building, int floor, int room) {
+    EditEcho([=](Record& record) {
+      record.set_type(kind);
+      record.mutable_lock()->set_seqid(room);
+      record.mutable_lock()->mutable_owner()->set_seqid(floor);
+      record.mutable_lock()->mutable_owner()->mutable_owner()->set_seqid(building);
+    });
+  }
+
   // The newest record's status, and the room's state.
   [[nodiscard]] std::pair<int, int> Books() const {
     const sim::Estate doors = server.State().doors;
@@ -65,6 +85,51 @@ TEST_F(Guest, AStayTooLongForTheCardIsNotConfirmed) {
   EXPECT_EQ(CheckIn(tooLong), -1);
   EXPECT_EQ(Books(), std::pair(0, 0));
   EXPECT_FALSE(watch.WasEverOpened());
+}
+
+TEST_F(Guest, AGuestIsNeverGivenAMasterKey) {
+  const auto expectNoCard = [&](const char* why) {
+    SCOPED_TRACE(why);
+    EXPECT_EQ(CheckIn(), -1);
+    EXPECT_EQ(Requests().size(), 4U);
+    EXPECT_EQ(Books(), std::pair(0, 0));
+    EXPECT_FALSE(watch.WasEverOpened());
+  };
+  EditEcho([](Record& record) {
+    record.clear_numofbuildingbits();
+    record.clear_numoffloorbits();
+    record.clear_numoflockbits();
+  });
+  expectNoCard("no widths");
+  EchoCard(1, 2, 3, 31);
+  expectNoCard("the whole floor");
+  EchoCard(1, 2, 3, 63);
+  expectNoCard("the whole floor, once the number is cut");
+  EchoCard(1, 2, 15, 31);
+  expectNoCard("the whole building");
+  EchoCard(1, 7, 15, 31);
+  expectNoCard("every room");
+}
+
+TEST_F(Guest, EveryOtherAddressIsWritten) {
+  const auto expectAddress = [&](int result, const char* bytes2And3) {
+    EXPECT_EQ(result, 0) << bytes2And3;
+    EXPECT_EQ(CardContents().substr(6, 5), bytes2And3);
+  };
+  EchoCard(1, 2, 3, 37);  // cut to room 5
+  expectAddress(CheckIn(), "50 46");
+  EchoCard(1, 2, 15, 17);  // wildcards that fit no kind
+  expectAddress(CheckIn(), "10 5F");
+  EchoCard(1, 7, 3, 31);
+  expectAddress(CheckIn(), "F0 E7");
+  EchoCard(22, 2, 3, 31);  // the server asks for a floor's key
+  expectAddress(CheckIn(), "F0 47");
+
+  // A host that drives a client gets what it asks for.
+  client.reset(lockClientInit(ClearCard, ReadCard, WriteCard));
+  EchoCard(1, 7, 15, 31);
+  ASSERT_EQ(Connect(), 0);
+  expectAddress(lockClientDoCheckIn4Doorlock(client.get(), port, 0, "Ada", kRoom), "F0 FF");
 }
 
 TEST_F(Guest, ACardThatSurvivesTheClearKeepsItsRecordOpen) {

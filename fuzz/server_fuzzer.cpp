@@ -1,13 +1,16 @@
 // Whatever a server may send, through every operation. To get deep into a conversation, the input
 // distorts the simulated hotel's true answers as well as making up bytes of its own.
+// It calls LockClient itself, because the exports would hide any exception behind -1.
 #include <google/protobuf/stubs/logging.h>
 #include <prio.h>
 
 #include <algorithm>
 #include <array>
 #include <memory>
+#include <new>
 #include <stdexcept>
 
+#include "client/lock_client.h"
 #include "fuzz/harness.h"
 #include "keyvane.h"
 #include "sim/lock_server.h"
@@ -68,6 +71,13 @@ void Answer(const sim::RPCMessage& request) {
   }
 }
 
+// Errors are routine here: protobuf logs one for each reply that lacks a required field.
+void OnProtobufLog(google::protobuf::LogLevel level, const char* /*file*/, int /*line*/,
+                   const std::string& text) {
+  if (level != google::protobuf::LOGLEVEL_FATAL) return;
+  Require(false, ("protobuf meets nothing fatal: " + text).c_str());
+}
+
 int Clear(const char* /*port*/, int /*a1*/, uint32_t /*code*/) { return 0; }
 
 int Read(const char* /*port*/, int /*a1*/, uint32_t /*code*/, CardRecord* out) {
@@ -80,7 +90,7 @@ int Write(const char* /*port*/, int /*a1*/, uint32_t /*code*/, CardRecord* recor
   return 0;
 }
 
-int RunOperation(LockClient* client, FuzzedDataProvider& input) {
+int RunOperation(LockClient& client, FuzzedDataProvider& input) {
   const std::array<int, 6> room{1,
                                 2,
                                 3,
@@ -91,21 +101,21 @@ int RunOperation(LockClient* client, FuzzedDataProvider& input) {
   std::array<uint32_t, 3> out{};
   switch (input.ConsumeIntegralInRange(0, 7)) {
     case 0:
-      return lockClientDoCheckIn4Doorlock(client, "", 0, "Ada", room.data());
+      return client.DoCheckIn4Doorlock("", 0, "Ada", room.data());
     case 1:
-      return lockClientDoCheckIn4Cabinetlock(client, "", 0, "Ada", room.data());
+      return client.DoCheckIn4Cabinetlock("", 0, "Ada", room.data());
     case 2:
-      return lockClientDoCheckOut4Doorlock(client, "", 0, roomOrCard);
+      return client.DoCheckOut4Doorlock("", 0, roomOrCard);
     case 3:
-      return lockClientDoCheckOut4Cabinetlock(client, "", 0, roomOrCard);
+      return client.DoCheckOut4Cabinetlock("", 0, roomOrCard);
     case 4:
-      return lockClientDoReadCard4Doorlock(client, "", 0, out.data());
+      return client.DoReadCard4Doorlock("", 0, out.data());
     case 5:
-      return lockClientDoReadCard4Cabinetlock(client, "", 0, out.data());
+      return client.DoReadCard4Cabinetlock("", 0, out.data());
     case 6:
-      return lockClientDoDumpRoomAddress(client, "/dev/null", KEYVANE_CLIENT_DUMP_ROOMS);
+      return client.DoDumpRoomAddress("/dev/null", KEYVANE_CLIENT_DUMP_ROOMS);
     default:
-      return lockClientConnect(client, sim::kLoopback, 1, "desk", "desk");
+      return client.Connect(sim::kLoopback, 1, "desk", "desk");
   }
 }
 
@@ -153,7 +163,7 @@ PRInt32 __wrap_PR_Recv(PRFileDesc* /*socket*/, char* buffer, PRInt32 capacity, .
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const google::protobuf::LogSilencer quiet;
+  google::protobuf::SetLogHandler(OnProtobufLog);
   FuzzedDataProvider input(data, size);
   BeginRun(input);
   Run run;
@@ -161,13 +171,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   run.hotel.doors.AddLock(1, 2, 3, "203");
   run.hotel.cabinets.AddLock(1, 2, 3, "3");
 
-  LockClient* client = lockClientInit(Clear, Read, Write);
-  lockClientConnect(client, sim::kLoopback, 1, "desk", "desk");
-  for (int count = 0; count < 4 && input.remaining_bytes() > 0; ++count) {
-    const int result = RunOperation(client, input);
-    Require(result == 0 || result == -1 || (result <= -104 && result >= -110), "a known result");
+  try {
+    LockClient client(Clear, Read, Write);
+    client.Connect(sim::kLoopback, 1, "desk", "desk");
+    for (int count = 0; count < 4 && input.remaining_bytes() > 0; ++count) {
+      const int result = RunOperation(client, input);
+      Require(result == 0 || result == -1 || (result <= -104 && result >= -110), "a known result");
+    }
+  } catch (const std::bad_alloc&) {
+    // The one exception that the library expects. Any other ends the process, as a finding.
   }
-  lockClientFree(client);
   Require(run.openSockets == 0, "the socket is closed");
   return 0;
 }

@@ -33,7 +33,7 @@ std::string Chatter(const RPCMessage& request) {
 }  // namespace
 
 std::string Framed(const RPCMessage& message) {
-  const std::string body = message.SerializeAsString();
+  const std::string body = message.SerializePartialAsString();
   std::string prefix;
   size_t length = body.size();
   for (; length >= 0x80; length >>= 7) prefix += static_cast<char>(length | 0x80);

@@ -17,7 +17,7 @@
 
 namespace sim {
 
-// A message behind its length.
+// A message behind its length, even one that lacks a required field.
 std::string Framed(const RPCMessage& message);
 
 // Removes the first frame from `bytes` and returns its body, once all of it is there.

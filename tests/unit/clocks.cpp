@@ -7,6 +7,8 @@ namespace {
 
 PRTime gFixedTime = 0;
 PRIntervalTime gIntervalOffset = 0;
+PRIntervalTime gStep = 0;
+PRIntervalTime gStepped = 0;
 
 }  // namespace
 
@@ -16,7 +18,9 @@ PRTime FakeNow() { return gFixedTime ? gFixedTime : RealNow(); }
 
 PRIntervalTime RealIntervalNow() asm("__real_PR_IntervalNow");
 PRIntervalTime FakeIntervalNow() asm("__wrap_PR_IntervalNow");
-PRIntervalTime FakeIntervalNow() { return RealIntervalNow() + gIntervalOffset; }
+PRIntervalTime FakeIntervalNow() {
+  return gStep ? gStepped += gStep : RealIntervalNow() + gIntervalOffset;
+}
 
 PRTime ParseTime(const std::string& text) {
   PRTime time = 0;
@@ -33,3 +37,12 @@ IntervalClockWrapsIn::IntervalClockWrapsIn(uint32_t milliseconds) {
 }
 
 IntervalClockWrapsIn::~IntervalClockWrapsIn() { gIntervalOffset = 0; }
+
+IntervalClockStepsBy::IntervalClockStepsBy(uint32_t milliseconds) {
+  gStep = PR_MillisecondsToInterval(milliseconds);
+  gStepped = 0;
+}
+
+IntervalClockStepsBy::~IntervalClockStepsBy() { gStep = 0; }
+
+uint32_t IntervalClockStepsBy::ElapsedMs() { return PR_IntervalToMilliseconds(gStepped - gStep); }

@@ -19,3 +19,12 @@ struct IntervalClockWrapsIn {
   explicit IntervalClockWrapsIn(uint32_t milliseconds);
   ~IntervalClockWrapsIn();
 };
+
+// Real time no longer counts: the clock moves on by one step at each reading.
+struct IntervalClockStepsBy {
+  explicit IntervalClockStepsBy(uint32_t milliseconds);
+  ~IntervalClockStepsBy();
+
+  // From the first reading to the latest.
+  static uint32_t ElapsedMs();
+};

@@ -87,6 +87,19 @@ TEST_F(Exchange, AWaitAcrossAWrapOfTheClockEndsOnTime) {
               TakesAbout(200));
 }
 
+TEST_F(Exchange, TheQuickCallsGiveUpOneStepAfterTheirOwnTimeOuts) {
+  encoder.Behave({.silentFrom = 0});
+  const auto waitOf = [](const auto& call) {
+    const IntervalClockStepsBy clock(10);
+    EXPECT_EQ(call(), -1);
+    return IntervalClockStepsBy::ElapsedMs();
+  };
+  char names[1][KEYVANE_PORT_NAME_SIZE]{};
+  portName.copy(names[0], sizeof names[0] - 1);
+  EXPECT_EQ(waitOf([&] { return CheckCardWritable(port, 0, 0); }), 210U);
+  EXPECT_EQ(waitOf([&] { return FindPort(names, 1); }), 1010U);
+}
+
 TEST_F(Exchange, ABeepThatCouldNotBeWrittenFails) {
   encoder.Behave({.unplugAt = 0});
   EncoderLink link(port);

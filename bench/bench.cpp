@@ -148,17 +148,21 @@ class RemoteServer {
 };
 
 void MeasureDump() {
-  const auto file =
+  // A file each, or the small dump would pay for truncating the large one.
+  const std::string stem =
       std::filesystem::temp_directory_path() / ("keyvane-" + std::to_string(getpid()));
+  const std::string largeFile = stem + "-large";
+  const std::string smallFile = stem + "-small";
   const RemoteServer large(100'000);
   const RemoteServer small(10'000);
-  const auto dumpOf = [&](const RemoteServer& server) {
+  const auto dumpOf = [](const RemoteServer& server, const std::string& file) {
     return [&] {
       Must(DumpServerDataToFile(kLoopback, server.port, file.c_str(), KEYVANE_DUMP_ROOMS) == 0);
     };
   };
-  const auto times = Medians(11, {dumpOf(large), dumpOf(small)});
-  std::filesystem::remove(file);
+  const auto times = Medians(11, {dumpOf(large, largeFile), dumpOf(small, smallFile)});
+  std::filesystem::remove(largeFile);
+  std::filesystem::remove(smallFile);
   PrintRow("The dump of 100,000 rooms, against 10,000", times[0], times[1], 15);
 
   constexpr double kLimitMiB = 100;

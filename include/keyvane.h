@@ -100,9 +100,9 @@ typedef struct CardAddressBits {
  *   24           addressBits.building (8 bits), written but not read
  *   88           addressBits and word21, as four plain bytes
  *
- * An address field of all ones is a wildcard, and reading tells kinds 1, 22, 23 and 2 apart by that
- * alone: no wildcard, any room, any floor and room, or all three. For kind 16, reading sets bit 1
- * of word21 for any room, and bit 0 for any floor and room.
+ * An address field of all ones is a wildcard, and so is a field of width 0. Reading tells kinds 1,
+ * 22, 23 and 2 apart by that alone: no wildcard, any room, any floor and room, or all three. For
+ * kind 16, reading sets bit 1 of word21 for any room, and bit 0 for any floor and room.
  *
  * Apart from the validity, a value too wide for the card loses its high bits.
  */
@@ -126,10 +126,15 @@ typedef struct CardRecord {
 
 enum { KEYVANE_DOOR_LOG_ENTRIES = 420 };
 
-/* One opening of a door: 7 words, 28 bytes. The values are as logged, not checked for range. */
+/*
+ * One opening of a door: 7 words, 28 bytes. The values are as logged, not checked for range, except
+ * that the year is moved forward by a multiple of 16 until it lies from 4 years back to 11 ahead:
+ * in 2027, an opening of 2020 comes back as 2036. The year is 0 only if the logged one is more than
+ * 11 years ahead, so 0 marks neither an old entry nor an unused one.
+ */
 typedef struct DoorOpenRecord {
   int32_t cardStamp; /* the card's issue stamp, in format A */
-  int32_t year;      /* in full, or 0 unless it lies from 4 years back to 11 ahead */
+  int32_t year;      /* in full; see above */
   int32_t month;
   int32_t day;
   int32_t hour;
@@ -156,17 +161,21 @@ int KEYVANE_CALL CheckCardWritable(const char* port, int a1, uint32_t a2);
 
 /*
  * Reads the card, writes zeros over it, and returns 0 only if it then reads back as zeros. After -1
- * the card may be untouched, partly cleared or cleared. The WithUI twin is the same, and shows
- * nothing.
+ * the card may be untouched, partly cleared or cleared. It fails on a card that ReadCard rejects,
+ * which WriteCard can still overwrite. The WithUI twin is the same, and shows nothing.
  */
 int KEYVANE_CALL ClearCard(const char* port, int a1, uint32_t accessCode);
 int KEYVANE_CALL ClearCardWithUI(const char* port, int a1, uint32_t accessCode);
 
 /*
- * Writes `record`, which it only reads, and returns 0 only if the card then reads back the same.
- * Fails without opening the port for a system code of 0, an unknown kind, or a validity that the
- * card cannot hold. After any other -1 the card may hold the old contents, the new, or a mixture.
- * The WithUI twin is the same, and shows nothing.
+ * Writes `record`, which it only reads, and returns 0 only if the card's 12 bytes then read back
+ * the same. Fails without opening the port for a system code of 0, an unknown kind, or a validity
+ * that the card cannot hold. After any other -1 the card may hold the old contents, the new, or a
+ * mixture. The WithUI twin is the same, and shows nothing.
+ *
+ * The caller must give an address and widths that fit the kind, also where this is a client's
+ * callback. Nothing warns of a misfit: a record of kind 1 with addressBits left at zero is written
+ * with the result 0, and reads back as kind 2, the key to every room.
  */
 int KEYVANE_CALL WriteCard(const char* port, int a1, uint32_t accessCode, CardRecord* record);
 int KEYVANE_CALL WriteCardWithUI(const char* port, int a1, uint32_t accessCode, CardRecord* record);
@@ -226,6 +235,9 @@ int KEYVANE_CALL GetFirmwareVersion(const char* port);
  * Records the stay, writes the guest's card and marks the room occupied. The flag goes onto the
  * card, and into the record as `isReportlost`. A stay in years, months or days ends at the server's
  * check-out hour. After -1 the card may still have been written, so do not hand it over.
+ *
+ * Fails without opening the port if the server's numbers and widths would make a record of kind 1
+ * read back as kind 2, 22 or 23. The server is then left with a record of status 0.
  */
 int KEYVANE_CALL GuestCheckIn(const char* port, int a1, const char* host, int tcpPort,
                               const char* guestName, const int roomInfo[6]);
@@ -250,6 +262,8 @@ enum { KEYVANE_DUMP_ROOMS = 3 };
  * for each door lock its index, name and packed address, each line ending in CR LF. The file is not
  * opened until everything has been fetched, nor if the addresses need more than 32 bits; a failed
  * write leaves it incomplete. Any other `kind` only connects, and returns 0.
+ *
+ * It asks for pages until one is empty, so it does not end against a server that ignores `offset`.
  */
 int KEYVANE_CALL DumpServerDataToFile(const char* host, int tcpPort, const char* path, int kind);
 
@@ -302,6 +316,8 @@ int KEYVANE_CALL lockClientDoReadCard4Cabinetlock(LockClient* client, const char
  * As GuestCheckIn; the record names the service account as its creator, whoever has connected. Can
  * also give -107. A cabinet's CardRecord has no roomAddress and no validity, and holds the region,
  * subregion and lock numbers in addressBits.
+ *
+ * Unlike GuestCheckIn, these pass every address on to the write callback, wildcards included.
  */
 int KEYVANE_CALL lockClientDoCheckIn4Doorlock(LockClient* client, const char* port, int a1,
                                               const char* guestName, const int roomInfo[6]);

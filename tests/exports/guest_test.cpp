@@ -87,7 +87,7 @@ TEST_F(Guest, AStayTooLongForTheCardIsNotConfirmed) {
   EXPECT_FALSE(watch.WasEverOpened());
 }
 
-TEST_F(Guest, AGuestIsNeverGivenAMasterKey) {
+TEST_F(Guest, AGuestsRecordNeverBecomesAMasterKey) {
   const auto expectNoCard = [&](const char* why) {
     SCOPED_TRACE(why);
     EXPECT_EQ(CheckIn(), -1);
